@@ -1,0 +1,38 @@
+# Embeds data files into the binaries. Each resource is looked up at run time by its
+# name (SHIPS_CSV, LANG_CZ, ...) through kel::FindResource.
+set(KEL_RESOURCE_NAMES "" CACHE INTERNAL "")
+set(KEL_RESOURCE_FILES "" CACHE INTERNAL "")
+
+function(kel_resource NAME FILE)
+  get_filename_component(abs "${FILE}" ABSOLUTE)
+  set(KEL_RESOURCE_NAMES "${KEL_RESOURCE_NAMES};${NAME}" CACHE INTERNAL "")
+  set(KEL_RESOURCE_FILES "${KEL_RESOURCE_FILES};${abs}" CACHE INTERNAL "")
+endfunction()
+
+# Writes an assembler file that pulls every resource in with .incbin and a table that
+# names them; the object is rebuilt whenever one of the files changes.
+function(kel_resource_library TARGET)
+  set(names ${KEL_RESOURCE_NAMES})
+  set(files ${KEL_RESOURCE_FILES})
+  list(LENGTH names count)
+  set(asm "${CMAKE_CURRENT_BINARY_DIR}/kel_resources.S")
+  set(cpp "${CMAKE_CURRENT_BINARY_DIR}/kel_resource_table.cpp")
+  set(a "    .section .rodata\n")
+  set(c "#include \"rules/resources.h\"\n\nextern \"C\" {\n")
+  set(t "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last})
+    list(GET names ${i} n)
+    list(GET files ${i} f)
+    string(APPEND a "    .balign 16\n    .global kel_res_${n}_begin\nkel_res_${n}_begin:\n    .incbin \"${f}\"\n    .global kel_res_${n}_end\nkel_res_${n}_end:\n    .byte 0\n")
+    string(APPEND c "extern const char kel_res_${n}_begin[];\nextern const char kel_res_${n}_end[];\n")
+    string(APPEND t "    {\"${n}\", kel_res_${n}_begin, kel_res_${n}_end},\n")
+  endforeach()
+  string(APPEND a "    .section .note.GNU-stack,\"\",@progbits\n")
+  string(APPEND c "}\n\nnamespace kel {\nconst TResourceEntry kResourceTable[] = {\n${t}};\nconst int kResourceCount = ${count};\n}  // namespace kel\n")
+  file(CONFIGURE OUTPUT "${asm}" CONTENT "${a}" @ONLY)
+  file(CONFIGURE OUTPUT "${cpp}" CONTENT "${c}" @ONLY)
+  add_library(${TARGET} STATIC "${asm}" "${cpp}")
+  set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${files}")
+  target_include_directories(${TARGET} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+endfunction()

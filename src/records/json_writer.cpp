@@ -1,0 +1,145 @@
+#include "records/json_writer.h"
+
+#include <cstdint>
+
+namespace kel {
+
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+void PutU16(std::uint32_t u, std::string& out) {
+  out += "\\u";
+  out += kHex[(u >> 12) & 15];
+  out += kHex[(u >> 8) & 15];
+  out += kHex[(u >> 4) & 15];
+  out += kHex[u & 15];
+}
+
+// Decodes one UTF-8 sequence at s[i]; returns U+FFFD and advances one byte when invalid.
+std::uint32_t DecodeUtf8(std::string_view s, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  auto cont = [&](size_t k) -> int {
+    if (i + k >= s.size()) return -1;
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
+  };
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  int n = 0;
+  std::uint32_t cp = 0, min = 0;
+  if ((b0 & 0xE0) == 0xC0) n = 1, cp = b0 & 0x1F, min = 0x80;
+  else if ((b0 & 0xF0) == 0xE0) n = 2, cp = b0 & 0x0F, min = 0x800;
+  else if ((b0 & 0xF8) == 0xF0) n = 3, cp = b0 & 0x07, min = 0x10000;
+  else {
+    ++i;
+    return 0xFFFD;
+  }
+  for (int k = 1; k <= n; ++k) {
+    const int c = cont(static_cast<size_t>(k));
+    if (c < 0) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | static_cast<std::uint32_t>(c);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += static_cast<size_t>(n) + 1;
+  return cp;
+}
+
+// Depth guard for the parser: counts open containers as they start.
+struct DepthGuard {
+  int max;
+  int depth = 0;
+  bool exceeded = false;
+  bool operator()(int d, Json::parse_event_t ev, Json&) {
+    (void)d;
+    if (ev == Json::parse_event_t::object_start || ev == Json::parse_event_t::array_start) {
+      if (++depth > max) exceeded = true;
+    } else if (ev == Json::parse_event_t::object_end || ev == Json::parse_event_t::array_end) {
+      --depth;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+void JsonQuoteTo(std::string_view s, std::string& out) {
+  out += '"';
+  size_t i = 0;
+  while (i < s.size()) {
+    const std::uint32_t cp = DecodeUtf8(s, i);
+    if (cp == '"') out += "\\\"";
+    else if (cp == '\\') out += "\\\\";
+    else if (cp < 0x20 || (cp > 0x7F && cp <= 0xFFFF)) PutU16(cp, out);
+    else if (cp > 0xFFFF) {
+      const std::uint32_t v = cp - 0x10000;
+      PutU16(0xD800 + (v >> 10), out);
+      PutU16(0xDC00 + (v & 0x3FF), out);
+    } else out += static_cast<char>(cp);
+  }
+  out += '"';
+}
+
+void JsonDumpTo(const Json& v, std::string& out) {
+  switch (v.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        JsonQuoteTo(it.key(), out);
+        out += ':';
+        JsonDumpTo(it.value(), out);
+      }
+      out += '}';
+      break;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& e : v) {
+        if (!first) out += ',';
+        first = false;
+        JsonDumpTo(e, out);
+      }
+      out += ']';
+      break;
+    }
+    case Json::value_t::string:
+      JsonQuoteTo(v.get_ref<const std::string&>(), out);
+      break;
+    case Json::value_t::discarded:
+      out += "null";
+      break;
+    default:
+      // Numbers, booleans and null carry no text to escape.
+      out += v.dump();
+      break;
+  }
+}
+
+std::string JsonDump(const Json& v) {
+  std::string out;
+  JsonDumpTo(v, out);
+  return out;
+}
+
+Json JsonParse(std::string_view AText, int AMaxDepth) {
+  DepthGuard guard{AMaxDepth};
+  Json j = Json::parse(AText.begin(), AText.end(),
+                       [&guard](int d, Json::parse_event_t ev, Json& p) { return guard(d, ev, p); },
+                       /*allow_exceptions=*/false);
+  if (guard.exceeded) return Json(Json::value_t::discarded);
+  return j;
+}
+
+}  // namespace kel

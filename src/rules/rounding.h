@@ -1,0 +1,19 @@
+// Rounding as the rules require it: to nearest, ties to even. Written out rather than
+// left to the floating-point environment, so no caller can change the result.
+#pragma once
+
+#include <cmath>
+
+namespace kel {
+
+// Rounds to the nearest integer, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+inline long long RoundHalfEven64(double x) {
+  const double f = std::floor(x);
+  const double d = x - f;
+  long long r = static_cast<long long>(f);
+  if (d > 0.5 || (d == 0.5 && (r & 1) != 0)) ++r;
+  return r;
+}
+inline int RoundHalfEven(double x) { return static_cast<int>(RoundHalfEven64(x)); }
+
+}  // namespace kel

@@ -1,0 +1,18 @@
+// Small text helpers shared by the readers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel {
+
+std::string_view Trim(std::string_view s);
+std::string AsciiLower(std::string_view s);
+std::string AsciiUpper(std::string_view s);
+// Lines split at CR, LF or CR LF.
+std::vector<std::string_view> SplitLines(std::string_view s);
+// Fields split at every separator; empty fields count.
+std::vector<std::string_view> Split(std::string_view s, char ASep);
+
+}  // namespace kel
