@@ -30,9 +30,12 @@ std::uint32_t DecodeUtf8(std::string_view s, size_t& i) {
   }
   int n = 0;
   std::uint32_t cp = 0, min = 0;
-  if ((b0 & 0xE0) == 0xC0) n = 1, cp = b0 & 0x1F, min = 0x80;
-  else if ((b0 & 0xF0) == 0xE0) n = 2, cp = b0 & 0x0F, min = 0x800;
-  else if ((b0 & 0xF8) == 0xF0) n = 3, cp = b0 & 0x07, min = 0x10000;
+  if ((b0 & 0xE0) == 0xC0)
+    n = 1, cp = b0 & 0x1F, min = 0x80;
+  else if ((b0 & 0xF0) == 0xE0)
+    n = 2, cp = b0 & 0x0F, min = 0x800;
+  else if ((b0 & 0xF8) == 0xF0)
+    n = 3, cp = b0 & 0x07, min = 0x10000;
   else {
     ++i;
     return 0xFFFD;
@@ -76,14 +79,18 @@ void JsonQuoteTo(std::string_view s, std::string& out) {
   size_t i = 0;
   while (i < s.size()) {
     const std::uint32_t cp = DecodeUtf8(s, i);
-    if (cp == '"') out += "\\\"";
-    else if (cp == '\\') out += "\\\\";
-    else if (cp < 0x20 || (cp > 0x7F && cp <= 0xFFFF)) PutU16(cp, out);
+    if (cp == '"')
+      out += "\\\"";
+    else if (cp == '\\')
+      out += "\\\\";
+    else if (cp < 0x20 || (cp > 0x7F && cp <= 0xFFFF))
+      PutU16(cp, out);
     else if (cp > 0xFFFF) {
       const std::uint32_t v = cp - 0x10000;
       PutU16(0xD800 + (v >> 10), out);
       PutU16(0xDC00 + (v & 0x3FF), out);
-    } else out += static_cast<char>(cp);
+    } else
+      out += static_cast<char>(cp);
   }
   out += '"';
 }
@@ -135,9 +142,10 @@ std::string JsonDump(const Json& v) {
 
 Json JsonParse(std::string_view AText, int AMaxDepth) {
   DepthGuard guard{AMaxDepth};
-  Json j = Json::parse(AText.begin(), AText.end(),
-                       [&guard](int d, Json::parse_event_t ev, Json& p) { return guard(d, ev, p); },
-                       /*allow_exceptions=*/false);
+  Json j = Json::parse(
+      AText.begin(), AText.end(),
+      [&guard](int d, Json::parse_event_t ev, Json& p) { return guard(d, ev, p); },
+      /*allow_exceptions=*/false);
   if (guard.exceeded) return Json(Json::value_t::discarded);
   return j;
 }

@@ -21,8 +21,12 @@ std::int64_t NumOr0(const Json& v) {
   return 0;
 }
 
-std::int32_t I32(const Json& v) { return static_cast<std::int32_t>(NumOr0(v)); }
-Byte B8(const Json& v) { return static_cast<Byte>(NumOr0(v) & 0xFF); }
+std::int32_t I32(const Json& v) {
+  return static_cast<std::int32_t>(NumOr0(v));
+}
+Byte B8(const Json& v) {
+  return static_cast<Byte>(NumOr0(v) & 0xFF);
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -43,8 +47,8 @@ Json StateToJson(const TSimState& s) {
   j["w"] = s.Width;
   j["h"] = s.Height;
   const TObjective& o = s.Objective;
-  j["ob"] = Json::array({static_cast<int>(o.Kind), static_cast<int>(o.Timing), o.Side, o.TargetHex.Q,
-                         o.TargetHex.R, o.GuardedUnitIdx, o.TurnLimit, o.MaxTurns});
+  j["ob"] = Json::array({static_cast<int>(o.Kind), static_cast<int>(o.Timing), o.Side,
+                         o.TargetHex.Q, o.TargetHex.R, o.GuardedUnitIdx, o.TurnLimit, o.MaxTurns});
   static const char kHexUp[] = "0123456789ABCDEF";
   std::string ter;
   ter.reserve(CellCount * 2);
@@ -58,8 +62,7 @@ Json StateToJson(const TSimState& s) {
     units.push_back(Json::array({u.Id, u.Owner, u.TypeId, u.Pos.Q, u.Pos.R, u.Facing, u.HP, u.MaxHP,
                                  u.Move, u.MaxMove, u.Damage, u.Skill, u.Upgrades,
                                  u.FullSailsActive ? 1 : 0, u.XP, u.AbilityCooldown,
-                                 u.Alive ? 1 : 0, u.HasActedThisTurn ? 1 : 0,
-                                 u.SalvosThisTurn}));
+                                 u.Alive ? 1 : 0, u.HasActedThisTurn ? 1 : 0, u.SalvosThisTurn}));
   }
   j["u"] = std::move(units);
   return j;

@@ -43,8 +43,8 @@ const std::array<TTerrainType, TerrainTypeCount> kTerrain = {{
 const std::array<TShipUpgrade, 6> kUpgrades = {{
     {0, "Základní výbava", "Stock Ship", "Bez vylepšení", "No upgrades"},
     {1, "Zesílený trup", "Reinforced Hull", "+25% HP a odolnost proti salvám", "+25% HP & Armor"},
-    {2, "Příďová stíhací děla", "Bow Chasers",
-     "Umožní střílet čelně i bez otáčení lodi (40% síly)", "Allows forward firing without turning"},
+    {2, "Příďová stíhací děla", "Bow Chasers", "Umožní střílet čelně i bez otáčení lodi (40% síly)",
+     "Allows forward firing without turning"},
     {3, "Královské plachty", "Silk Sails", "+1 bod pohybu a snazší manévry proti větru",
      "+1 Movement & better tacking against wind"},
     {4, "Těžké karonády", "Heavy Carronades", "+30% poškození boční salvy",
@@ -108,9 +108,15 @@ const TShipUpgrade& GetUpgrade(int ALevel) {
   return kUpgrades[ALevel];
 }
 
-const std::string& UnitTypeName(const TUnitType& t) { return PickName(t); }
-const std::string& AbilityName(const TAbility& a) { return PickName(a); }
-const std::string& TerrainName(const TTerrainType& t) { return PickName(t); }
+const std::string& UnitTypeName(const TUnitType& t) {
+  return PickName(t);
+}
+const std::string& AbilityName(const TAbility& a) {
+  return PickName(a);
+}
+const std::string& TerrainName(const TTerrainType& t) {
+  return PickName(t);
+}
 
 void ResetShipTable() {
   gTypes = BuiltInTypes();
@@ -125,7 +131,9 @@ void LoadShipTable() {
   if (n >= 1) gSource = "RES ships.csv (" + std::to_string(n) + " typů)";
 }
 
-const std::string& ShipTableSource() { return gSource; }
+const std::string& ShipTableSource() {
+  return gSource;
+}
 
 int LoadShipsCsv(std::string_view AText) {
   int applied = 0;

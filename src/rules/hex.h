@@ -29,8 +29,12 @@ struct THexCenter {
 
 std::array<THexCoord, 6> HexNeighbours(const THexCoord& ACoord);
 Byte HexDirectionTo(const THexCoord& AFrom, const THexCoord& ATo);
-inline int HexIndex(const THexCoord& c) { return c.OnBoard() ? c.Q + BoardSize * c.R : 0; }
-inline THexCoord IndexToHex(int AIndex) { return {AIndex % BoardSize, AIndex / BoardSize}; }
+inline int HexIndex(const THexCoord& c) {
+  return c.OnBoard() ? c.Q + BoardSize * c.R : 0;
+}
+inline THexCoord IndexToHex(int AIndex) {
+  return {AIndex % BoardSize, AIndex / BoardSize};
+}
 THexCenter HexCenter(const THexCoord& ACoord);
 
 // Direction names as files and the editor write them: "E", "SE", "SW", "W", "NW", "NE".

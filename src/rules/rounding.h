@@ -14,6 +14,8 @@ inline long long RoundHalfEven64(double x) {
   if (d > 0.5 || (d == 0.5 && (r & 1) != 0)) ++r;
   return r;
 }
-inline int RoundHalfEven(double x) { return static_cast<int>(RoundHalfEven64(x)); }
+inline int RoundHalfEven(double x) {
+  return static_cast<int>(RoundHalfEven64(x));
+}
 
 }  // namespace kel

@@ -1,0 +1,59 @@
+// A whole battle of random legal actions, printed as it goes.
+#include <iostream>
+
+#include "cli/commands.h"
+#include "records/action_wire.h"
+#include "records/state_hash.h"
+#include "rules/actions.h"
+#include "rules/missions.h"
+#include "rules/playout.h"
+
+namespace kel::cli {
+
+int CmdPlay(const Args& a) {
+  int mission = 0;
+  std::uint64_t seed = 1;
+  if (a.size() > 2) return Fail("použití: play [MISSION] [SEED]");
+  if (!a.empty()) {
+    auto m = ParseInt(a[0]);
+    if (!m || MissionById(*m).Id == -1) return Fail("mise " + a[0] + " neexistuje (0..5, -2, -3)");
+    mission = *m;
+  }
+  if (a.size() == 2) {
+    auto s = ParseInt(a[1]);
+    if (!s) return Fail("semínko musí být číslo: " + a[1]);
+    seed = static_cast<std::uint64_t>(*s);
+  }
+  const TMissionDef m = MissionById(mission);
+  TSimState st = CreateBattleState(m);
+  std::cout << "Mise: " << MissionName(m) << " (" << st.Units.size() << " lodí)\n";
+  TPlayoutRng rng{seed};
+  std::vector<TGameAction> scratch;
+  static const char* const kSide[3] = {"?", "Královští", "Piráti"};
+  static const char* const kKind[6] = {"plavba", "otočení", "salva", "schopnost", "kotví", "?"};
+  Byte winner = 0;
+  int steps = 0;
+  while (winner == 0) {
+    TGameAction act;
+    if (steps++ < 200 && PickRandomAction(st, rng, act, scratch)) {
+      const TUnit& s = st.Units[static_cast<size_t>(act.UnitIndex)];
+      std::cout << "kolo " << st.TurnNumber << " " << kSide[st.ActivePlayer % 3] << ": loď "
+                << act.UnitIndex << " " << kKind[act.Kind % 6] << " (" << s.Pos.Q << "," << s.Pos.R
+                << ")→(" << act.MoveTo.Q << "," << act.MoveTo.R << ")";
+      if (act.Kind == akAttack || act.Kind == akAbility)
+        std::cout << " cíl (" << act.AttackTarget.Q << "," << act.AttackTarget.R << ")";
+      std::cout << "\n";
+      st = ApplyAction(st, act);
+      winner = st.CheckVictory(vtImmediate);
+      continue;
+    }
+    steps = 0;
+    winner = st.CheckVictory(vtEndOfTurn);
+    if (winner == 0) st.EndTurn();
+  }
+  std::cout << "Vítěz: " << kSide[winner % 3] << " v kole " << st.TurnNumber << " (hash "
+            << StateHash(st) << ")\n";
+  return 0;
+}
+
+}  // namespace kel::cli

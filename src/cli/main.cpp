@@ -1,0 +1,53 @@
+// keelwright-cli: headless tools for players, map makers, bot writers and tests.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "cli/commands.h"
+#include "rules/catalog.h"
+
+namespace {
+
+struct TCommand {
+  const char* Name;
+  int (*Run)(const kel::cli::Args&);
+  const char* Usage;
+};
+
+const TCommand kCommands[] = {
+    {"new", kel::cli::CmdNew,
+     "new MISSION                 start state of a built-in mission (0..5, -2, -3)"},
+    {"hash", kel::cli::CmdHash, "hash STATE                  state hash"},
+    {"reach", kel::cli::CmdReach, "reach STATE UNIT            reachable hexes"},
+    {"targets", kel::cli::CmdTargets,
+     "targets STATE UNIT [Q R F]  targets in arc with zone and damage"},
+    {"legal", kel::cli::CmdLegal, "legal STATE UNIT            legal actions, one per line"},
+    {"apply", kel::cli::CmdApply, "apply STATE ACTION          apply a legal action"},
+    {"endturn", kel::cli::CmdEndTurn, "endturn STATE               end the side's turn"},
+    {"play", kel::cli::CmdPlay, "play [MISSION] [SEED]       a battle of random legal actions"},
+};
+
+int Usage() {
+  std::cerr << "usage: keelwright-cli COMMAND ...\n"
+               "STATE is a state JSON file, '-' for stdin, or JSON text; ACTION likewise.\n\n";
+  for (const TCommand& c : kCommands) std::cerr << "  " << c.Usage << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  kel::LoadShipTable();
+  const std::string name = argv[1];
+  kel::cli::Args args(argv + 2, argv + argc);
+  for (const TCommand& c : kCommands)
+    if (name == c.Name) {
+      try {
+        return c.Run(args);
+      } catch (const std::exception& e) {
+        return kel::cli::Fail(std::string("vnitřní chyba: ") + e.what());
+      }
+    }
+  return Usage();
+}
