@@ -1,4 +1,4 @@
-#include "records/json_writer.h"
+#include "rules/json.h"
 
 #include <cstdint>
 
@@ -68,7 +68,8 @@ struct DepthGuard {
     } else if (ev == Json::parse_event_t::object_end || ev == Json::parse_event_t::array_end) {
       --depth;
     }
-    return true;
+    // Once too deep, keep nothing more: the result is thrown away anyway.
+    return !exceeded;
   }
 };
 
