@@ -22,7 +22,8 @@ class Actions : public ::testing::Test {
     s.Units[3].HP = 0;
   }
 
-  static TGameAction Act(TActionKind k, int u, THexCoord to, int f, int cost, THexCoord target = {}, int ab = 0) {
+  static TGameAction Act(TActionKind k, int u, THexCoord to, int f, int cost, THexCoord target = {},
+                         int ab = 0) {
     TGameAction a;
     a.Kind = k;
     a.UnitIndex = u;
@@ -67,7 +68,8 @@ TEST_F(Actions, RefusalsInTheirOrder) {
       {"sail onto a friend", nullptr, Act(akMove, 0, {11, 10}, 0, 1), "cíl mimo dojezd"},
       {"sail too far", nullptr, Act(akMove, 0, {17, 10}, 0, 7), "cíl mimo dojezd"},
       {"sail off the board", nullptr, Act(akMove, 0, {-1, 10}, 0, 1), "cíl mimo dojezd"},
-      {"sail below the path cost", nullptr, Act(akMove, 0, {10, 11}, 1, 0), "cena pod nejkratší cestu"},
+      {"sail below the path cost", nullptr, Act(akMove, 0, {10, 11}, 1, 0),
+       "cena pod nejkratší cestu"},
       {"sail above the AP", nullptr, Act(akMove, 0, {10, 11}, 1, 6), "cena nad AP"},
       {"sail with a new heading", nullptr, Act(akMove, 0, {10, 11}, 3, 2), "ok"},
       {"salvo from another hex after a salvo", [](TSimState& t) { t.Units[0].SalvosThisTurn = 1; },
@@ -79,22 +81,30 @@ TEST_F(Actions, RefusalsInTheirOrder) {
       {"salvo at a friend", nullptr, Act(akAttack, 0, home, 0, 0, {11, 10}), "cíl salvy"},
       {"salvo at the sunk ship's hex", nullptr, Act(akAttack, 0, home, 0, 0, {1, 1}), "cíl salvy"},
       {"salvo astern", nullptr, Act(akAttack, 0, home, 0, 0, {8, 11}), "cíl mimo výseč / dostřel"},
-      {"salvo out of range", nullptr, Act(akAttack, 0, home, 0, 0, {4, 7}), "cíl mimo výseč / dostřel"},
+      {"salvo out of range", nullptr, Act(akAttack, 0, home, 0, 0, {4, 7}),
+       "cíl mimo výseč / dostřel"},
       {"salvo on the beam", nullptr, Act(akAttack, 0, home, 0, 0, foe), "ok"},
       {"ability without one", nullptr, Act(akAbility, 0, home, 0, 0, foe, 4), "schopnost"},
-      {"ability with the wrong id", nullptr, Act(akAbility, 2, {4, 4}, 4, 0, {4, 7}, 1), "schopnost"},
+      {"ability with the wrong id", nullptr, Act(akAbility, 2, {4, 4}, 4, 0, {4, 7}, 1),
+       "schopnost"},
       {"ability cooling down", [](TSimState& t) { t.Units[2].AbilityCooldown = 1; },
        Act(akAbility, 2, {4, 4}, 4, 0, {4, 7}, 4), "schopnost"},
       {"no AP for the ability", [](TSimState& t) { t.Units[2].Move = 0; },
        Act(akAbility, 2, {4, 4}, 4, 0, {4, 7}, 4), "AP na schopnost"},
-      {"ability at an empty hex", nullptr, Act(akAbility, 2, {4, 4}, 4, 0, {4, 8}, 4), "cíl schopnosti"},
-      {"ability at a friend", nullptr, Act(akAbility, 2, {4, 4}, 4, 0, {10, 10}, 4), "cíl schopnosti"},
-      {"ability out of reach", nullptr, Act(akAbility, 2, {4, 4}, 4, 0, {10, 12}, 4), "cíl schopnosti mimo dosah"},
+      {"ability at an empty hex", nullptr, Act(akAbility, 2, {4, 4}, 4, 0, {4, 8}, 4),
+       "cíl schopnosti"},
+      {"ability at a friend", nullptr, Act(akAbility, 2, {4, 4}, 4, 0, {10, 10}, 4),
+       "cíl schopnosti"},
+      {"ability out of reach", nullptr, Act(akAbility, 2, {4, 4}, 4, 0, {10, 12}, 4),
+       "cíl schopnosti mimo dosah"},
       {"ability in reach", nullptr, Act(akAbility, 2, {4, 4}, 4, 0, {4, 7}, 4), "ok"},
       {"special", nullptr, Act(akSpecial, 0, home, 0, 0), "neznámý druh akce"},
-      {"unknown kind, reach tested first", nullptr, Act(static_cast<TActionKind>(9), 0, {18, 18}, 0, 0), "cíl mimo dojezd"},
-      {"unknown kind, cost tested first", nullptr, Act(static_cast<TActionKind>(9), 0, {10, 11}, 0, 0), "cena pod nejkratší cestu"},
-      {"unknown kind", nullptr, Act(static_cast<TActionKind>(9), 0, {10, 11}, 0, 1), "neznámý druh akce"},
+      {"unknown kind, reach tested first", nullptr,
+       Act(static_cast<TActionKind>(9), 0, {18, 18}, 0, 0), "cíl mimo dojezd"},
+      {"unknown kind, cost tested first", nullptr,
+       Act(static_cast<TActionKind>(9), 0, {10, 11}, 0, 0), "cena pod nejkratší cestu"},
+      {"unknown kind", nullptr, Act(static_cast<TActionKind>(9), 0, {10, 11}, 0, 1),
+       "neznámý druh akce"},
   };
   const TSimState base = s;
   for (const Case& c : cases) {
@@ -119,8 +129,11 @@ TEST_F(Actions, ApExamplesOfAFrigate) {
       {"turn charged 1 at cost 1", {{Act(akRotate, 0, home, 3, 1), 4, false}}},
       {"salvo from the own hex halves the rest", {{Act(akAttack, 0, home, 0, 0, foe), 2, false}}},
       {"turn then salvo", {{Act(akAttack, 0, home, 3, 1, foe), 1, false}}},
-      {"second salvo ends the turn", {{Act(akAttack, 0, home, 0, 0, foe), 2, false}, {Act(akAttack, 0, home, 0, 0, foe), 1, true}}},
-      {"sailing after a salvo ends the turn", {{Act(akAttack, 0, home, 0, 0, foe), 2, false}, {Act(akMove, 0, {9, 10}, 3, 1), 1, true}}},
+      {"second salvo ends the turn",
+       {{Act(akAttack, 0, home, 0, 0, foe), 2, false},
+        {Act(akAttack, 0, home, 0, 0, foe), 1, true}}},
+      {"sailing after a salvo ends the turn",
+       {{Act(akAttack, 0, home, 0, 0, foe), 2, false}, {Act(akMove, 0, {9, 10}, 3, 1), 1, true}}},
       {"sail longer than needed is charged in full", {{Act(akMove, 0, {10, 11}, 3, 2), 3, false}}},
       {"own hex for 0 turns for free", {{Act(akMove, 0, home, 2, 0), 5, false}}},
       {"sail, turn and fire", {{Act(akAttack, 0, {9, 10}, 0, 2, foe), 1, false}}},

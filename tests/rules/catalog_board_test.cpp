@@ -38,10 +38,10 @@ TEST_F(ShipTable, CsvLinesAppliedOrSkipped) {
   const char* text =
       "id;nazev_cz;name_en;max_hp;move;min_range;max_range;damage;body;pozn\r\n"
       "SHIP_Mortar;;;16;3;2;3;8;14;keeps names, range 3\n"
-      "7;X;X;1;1;1;1;1;1\n"         // no such type
-      "1;Y;Y;1;1;1;1;1\n"           // 8 fields
-      "   \n"                       // empty after trimming
-      "2;;;lots;4;1;2;11;25;\r"     // non-numeric HP keeps 38
+      "7;X;X;1;1;1;1;1;1\n"      // no such type
+      "1;Y;Y;1;1;1;1;1\n"        // 8 fields
+      "   \n"                    // empty after trimming
+      "2;;;lots;4;1;2;11;25;\r"  // non-numeric HP keeps 38
       "0;Fregatka;;22;5;1;2;7;15;;extra;fields\n";
   EXPECT_EQ(LoadShipsCsv(text), 3);
   EXPECT_EQ(GetUnitType(3).NameCZ, "Bombarda");
@@ -100,9 +100,13 @@ TEST(Catalog, NamesFollowTheCatalogLanguage) {
   EXPECT_EQ(AbilityName(noCz), "Broadside");
 }
 
-TSimState Sea() { return CreateBattleState(TMissionDef{}); }
+TSimState Sea() {
+  return CreateBattleState(TMissionDef{});
+}
 
-Byte At(const TSimState& s, int q, int r) { return s.Terrain[static_cast<size_t>(HexIndex({q, r}))]; }
+Byte At(const TSimState& s, int q, int r) {
+  return s.Terrain[static_cast<size_t>(HexIndex({q, r}))];
+}
 
 TEST(Brush, IslandMacroAndRotation) {
   TSimState s = Sea();
@@ -113,7 +117,8 @@ TEST(Brush, IslandMacroAndRotation) {
   TSimState r = Sea();
   r.ApplyBrush({10, 10}, 1, 4);
   // Each ring value moves one direction clockwise.
-  const int expect1[6][3] = {{10, 11, 0}, {9, 11, 1}, {9, 10, 3}, {9, 9, 3}, {10, 9, 2}, {11, 10, 1}};
+  const int expect1[6][3] = {{10, 11, 0}, {9, 11, 1}, {9, 10, 3},
+                             {9, 9, 3},   {10, 9, 2}, {11, 10, 1}};
   for (const auto& e : expect1) EXPECT_EQ(At(r, e[0], e[1]), e[2]) << e[0] << "," << e[1];
 }
 

@@ -32,12 +32,11 @@ TEST(Gunnery, ZonesByDistanceAndBearing) {
     double bearing;
     int zone;
   } cases[] = {
-      {1, 60, 5},     {1, 120, 5},    {1, 240, 5},    {1, 300, 5},    {1, 0, 0},
-      {1, 180, -1},   {2, 30, 0},     {2, 60, 3},     {2, 90, 5},     {2, 120, 3},
-      {2, 150, -1},   {2, 270, 5},    {2, 330, 0},    {3, 40.89, 1},  {3, 60, 3},
-      {3, 79.11, 5},  {3, 100.89, 5}, {3, 120, 3},    {3, 139.11, 1}, {3, 319.11, 1},
-      {4, 46.1, 1},   {4, 60, 3},     {4, 73.9, 3},   {4, 90, 5},     {4, 106.1, 3},
-      {4, 120, 3},    {4, 133.9, 1},  {4, 253.9, 3},
+      {1, 60, 5},     {1, 120, 5},    {1, 240, 5},   {1, 300, 5},   {1, 0, 0},      {1, 180, -1},
+      {2, 30, 0},     {2, 60, 3},     {2, 90, 5},    {2, 120, 3},   {2, 150, -1},   {2, 270, 5},
+      {2, 330, 0},    {3, 40.89, 1},  {3, 60, 3},    {3, 79.11, 5}, {3, 100.89, 5}, {3, 120, 3},
+      {3, 139.11, 1}, {3, 319.11, 1}, {4, 46.1, 1},  {4, 60, 3},    {4, 73.9, 3},   {4, 90, 5},
+      {4, 106.1, 3},  {4, 120, 3},    {4, 133.9, 1}, {4, 253.9, 3},
   };
   for (const Case& c : cases) {
     const THexCoord t = AtBearing(c.d, c.bearing);
@@ -61,7 +60,8 @@ TEST(Gunnery, ArcEdgesAreExact) {
 
 TEST(Gunnery, DamageTable) {
   // Shooter at kFrom heading east; targets in zone 5, 3, 1 and the bow, on each terrain.
-  const THexCoord spots[4] = {AtBearing(2, 90), AtBearing(2, 60), AtBearing(3, 40.89), AtBearing(2, 0)};
+  const THexCoord spots[4] = {AtBearing(2, 90), AtBearing(2, 60), AtBearing(3, 40.89),
+                              AtBearing(2, 0)};
   struct Case {
     int type;
     int dmg[4][3];  // zone 5, zone 3, zone 1, bow; each on sea / shallows / fort
@@ -75,7 +75,8 @@ TEST(Gunnery, DamageTable) {
   for (const Case& c : cases)
     for (int z = 0; z < 4; ++z)
       for (int t = 0; t < 3; ++t) {
-        TSimState s = Board({TUnitPlacement::Create(c.type, 1, kFrom), TUnitPlacement::Create(2, 2, spots[z])});
+        TSimState s = Board(
+            {TUnitPlacement::Create(c.type, 1, kFrom), TUnitPlacement::Create(2, 2, spots[z])});
         s.Terrain[static_cast<size_t>(HexIndex(spots[z]))] = terrain[t];
         EXPECT_EQ(ComputeDamage(s, 0, 1, kFrom, 0), c.dmg[z][t])
             << "type " << c.type << " column " << z << " terrain " << t;
@@ -103,7 +104,7 @@ TEST(Gunnery, UpgradesSkillAndFloor) {
   w.Units[1].Upgrades = 5;
   w.Units[0].Upgrades = 0;
   w.Terrain[static_cast<size_t>(HexIndex(bow))] = 1;  // 25 + 15 = 40 -> 0.6
-  EXPECT_EQ(ComputeDamage(w, 0, 1, kFrom, 0), 24);  // 100 x 0.4 x 0.6
+  EXPECT_EQ(ComputeDamage(w, 0, 1, kFrom, 0), 24);    // 100 x 0.4 x 0.6
 }
 
 TEST(Gunnery, RangesAndBowFire) {
@@ -147,18 +148,21 @@ TEST(Gunnery, TargetsInArc) {
 
 TEST(Gunnery, MortarAndConvoy) {
   // Mortar heading east: nothing adjacent, but dead astern at distance 3 is a target.
-  TSimState s = Board({TUnitPlacement::Create(3, 1, kFrom), TUnitPlacement::Create(0, 2, {11, 10}),
-                       TUnitPlacement::Create(0, 2, {7, 10}), TUnitPlacement::Create(0, 2, {15, 10})});
+  TSimState s =
+      Board({TUnitPlacement::Create(3, 1, kFrom), TUnitPlacement::Create(0, 2, {11, 10}),
+             TUnitPlacement::Create(0, 2, {7, 10}), TUnitPlacement::Create(0, 2, {15, 10})});
   s.Units[0].Facing = 0;
   EXPECT_EQ(TargetsNow(s, 0), std::vector<int>{2});
-  TSimState c = Board({TUnitPlacement::Create(4, 1, kFrom), TUnitPlacement::Create(0, 2, {10, 11})});
+  TSimState c =
+      Board({TUnitPlacement::Create(4, 1, kFrom), TUnitPlacement::Create(0, 2, {10, 11})});
   for (int h = 0; h < 6; ++h) EXPECT_TRUE(TargetsInArc(c, 0, kFrom, h).empty());
 }
 
 TEST(Gunnery, FireKegsHitOnlyEnemies) {
   const THexCoord t{12, 12};
   TSimState s = Board({TUnitPlacement::Create(3, 1, kFrom), TUnitPlacement::Create(0, 1, t),
-                       TUnitPlacement::Create(0, 2, t.StepInDir(0)), TUnitPlacement::Create(2, 2, t.StepInDir(3)),
+                       TUnitPlacement::Create(0, 2, t.StepInDir(0)),
+                       TUnitPlacement::Create(2, 2, t.StepInDir(3)),
                        TUnitPlacement::Create(1, 2, t.StepInDir(0).StepInDir(0))});
   s.Terrain[static_cast<size_t>(HexIndex(t.StepInDir(3)))] = 2;  // no terrain defence for kegs
   ApplyAreaDamage(s, 0, t, GetAbility(4));

@@ -110,8 +110,10 @@ TEST(Reach, CostsAreShortestPathsOnRandomSeas) {
     TSimState s = Board({TUnitPlacement::Create(rnd(5), 1, {rnd(20), rnd(20)})});
     for (auto& t : s.Terrain) t = static_cast<Byte>(rnd(10) < 6 ? 0 : rnd(4));
     s.Terrain[static_cast<size_t>(HexIndex(s.Units[0].Pos))] = 0;
-    for (int k = 0; k < 4; ++k) s.Units.push_back({0, static_cast<Byte>(1 + rnd(2)), 0, {rnd(20), rnd(20)}});
-    for (size_t k = 1; k < s.Units.size(); ++k) s.Units[k].Alive = !(s.Units[k].Pos == s.Units[0].Pos);
+    for (int k = 0; k < 4; ++k)
+      s.Units.push_back({0, static_cast<Byte>(1 + rnd(2)), 0, {rnd(20), rnd(20)}});
+    for (size_t k = 1; k < s.Units.size(); ++k)
+      s.Units[k].Alive = !(s.Units[k].Pos == s.Units[0].Pos);
     s.Units[0].Move = 2 + rnd(7);
     const TUnit& me = s.Units[0];
     // Dijkstra over the same passing rules.
@@ -128,7 +130,8 @@ TEST(Reach, CostsAreShortestPathsOnRandomSeas) {
       done[static_cast<size_t>(best)] = true;
       for (const THexCoord n : HexNeighbours(IndexToHex(best))) {
         if (!CanEnterHex(s, me.Owner, n)) continue;
-        const int c = dist[static_cast<size_t>(best)] + StepCost(me, s.Terrain[static_cast<size_t>(HexIndex(n))]);
+        const int c = dist[static_cast<size_t>(best)] +
+                      StepCost(me, s.Terrain[static_cast<size_t>(HexIndex(n))]);
         if (c < dist[static_cast<size_t>(HexIndex(n))]) dist[static_cast<size_t>(HexIndex(n))] = c;
       }
     }
@@ -136,7 +139,8 @@ TEST(Reach, CostsAreShortestPathsOnRandomSeas) {
     size_t expected = 0;
     for (int i = 0; i < CellCount; ++i) {
       const THexCoord c = IndexToHex(i);
-      const bool listed = dist[static_cast<size_t>(i)] <= MoveBudget(me) && (c == me.Pos || UnitIndexAt(s, c) < 0);
+      const bool listed =
+          dist[static_cast<size_t>(i)] <= MoveBudget(me) && (c == me.Pos || UnitIndexAt(s, c) < 0);
       const auto f = Find(r, c);
       ASSERT_EQ(listed, f.has_value()) << "round " << round << " cell " << c.Q << "," << c.R;
       if (listed) {

@@ -161,7 +161,8 @@ TEST(Victory, ReachWithoutEscort) {
   ob.Kind = vkReachHex;
   ob.TargetHex = {7, 2};
   ob.GuardedUnitIdx = 1;  // names a pirate ship: no escort
-  TSimState s = Board({TUnitPlacement::Create(0, 1, {1, 1}), TUnitPlacement::Create(0, 2, {9, 9})}, ob);
+  TSimState s =
+      Board({TUnitPlacement::Create(0, 1, {1, 1}), TUnitPlacement::Create(0, 2, {9, 9})}, ob);
   EXPECT_EQ(s.CheckVictory(vtImmediate), 0);
   s.Units[1].Pos = {7, 2};
   EXPECT_EQ(s.CheckVictory(vtImmediate), 0);
@@ -180,7 +181,8 @@ TEST(Victory, HoldHex) {
   ob.MaxTurns = 9;
   EXPECT_EQ(ob.GameTurnLimit(), 9);
   ob.MaxTurns = 0;
-  TSimState s = Board({TUnitPlacement::Create(0, 1, {5, 5}), TUnitPlacement::Create(0, 2, {9, 9})}, ob);
+  TSimState s =
+      Board({TUnitPlacement::Create(0, 1, {5, 5}), TUnitPlacement::Create(0, 2, {9, 9})}, ob);
   // Royal holds at the ends of two consecutive Royal turns...
   EXPECT_EQ(s.CheckVictory(vtEndOfTurn), 0);
   s.EndTurn();
@@ -211,7 +213,8 @@ TEST(Victory, PiratesHolding) {
   ob.Side = 2;
   ob.TargetHex = {5, 5};
   ob.TurnLimit = 2;
-  TSimState s = Board({TUnitPlacement::Create(0, 1, {1, 1}), TUnitPlacement::Create(0, 2, {5, 5})}, ob);
+  TSimState s =
+      Board({TUnitPlacement::Create(0, 1, {1, 1}), TUnitPlacement::Create(0, 2, {5, 5})}, ob);
   s.HoldCounter = 1;
   s.TurnNumber = 6;
   s.ActivePlayer = 2;
@@ -226,7 +229,8 @@ TEST(Victory, ProtectAndSurvive) {
   ob.Timing = vtEndOfTurn;
   ob.GuardedUnitIdx = 0;
   ob.TurnLimit = 5;
-  TSimState s = Board({TUnitPlacement::Create(4, 1, {1, 1}), TUnitPlacement::Create(0, 2, {9, 9})}, ob);
+  TSimState s =
+      Board({TUnitPlacement::Create(4, 1, {1, 1}), TUnitPlacement::Create(0, 2, {9, 9})}, ob);
   EXPECT_EQ(s.CheckVictory(vtEndOfTurn), 0);
   s.TurnNumber = 5;  // won at the end of the first half-turn of round 5
   EXPECT_EQ(s.CheckVictory(vtEndOfTurn), 1);
@@ -241,7 +245,8 @@ TEST(Victory, ProtectAndSurvive) {
 
   ob.Kind = vkSurviveTurns;
   ob.TurnLimit = 4;
-  TSimState v = Board({TUnitPlacement::Create(1, 1, {1, 1}), TUnitPlacement::Create(0, 2, {9, 9})}, ob);
+  TSimState v =
+      Board({TUnitPlacement::Create(1, 1, {1, 1}), TUnitPlacement::Create(0, 2, {9, 9})}, ob);
   v.TurnNumber = 3;
   EXPECT_EQ(v.CheckVictory(vtEndOfTurn), 0);
   v.TurnNumber = 4;
