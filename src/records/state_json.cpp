@@ -37,6 +37,10 @@ int HexDigit(char c) {
 
 }  // namespace
 
+std::int64_t JsonInt64Or0(const Json& v) {
+  return NumOr0(v);
+}
+
 Json StateToJson(const TSimState& s) {
   Json j = Json::object();
   j["tn"] = s.TurnNumber;

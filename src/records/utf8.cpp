@@ -1,0 +1,90 @@
+#include "records/utf8.h"
+
+namespace kel {
+
+namespace {
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// The code point at AIndex or -1 when the sequence there is not well-formed.
+long DecodeStrict(std::string_view s, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  int n = 0;
+  std::uint32_t cp = 0, min = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    n = 1, cp = b0 & 0x1Fu, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    n = 2, cp = b0 & 0x0Fu, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    n = 3, cp = b0 & 0x07u, min = 0x10000;
+  } else {
+    return -1;
+  }
+  if (i + static_cast<size_t>(n) >= s.size()) return -1;
+  for (int k = 1; k <= n; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((b & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  i += static_cast<size_t>(n) + 1;
+  return static_cast<long>(cp);
+}
+}  // namespace
+
+std::uint32_t Utf8Next(std::string_view s, size_t& i) {
+  const long cp = DecodeStrict(s, i);
+  if (cp < 0) {
+    ++i;
+    return kReplacement;
+  }
+  return static_cast<std::uint32_t>(cp);
+}
+
+void Utf8Append(std::uint32_t cp, std::string& out) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool Utf8Valid(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size())
+    if (DecodeStrict(s, i) < 0) return false;
+  return true;
+}
+
+std::uint32_t FoldCase(std::uint32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;  // Latin-1: À..Þ except ×
+  if (c == 0x178) return 0xFF;                             // Ÿ
+  // Latin Extended-A pairs upper/lower as even/odd, except where the odd one is upper.
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return (c % 2 == 0) ? c + 1 : c;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 1) ? c + 1 : c;
+  return c;
+}
+
+bool SameTextFolded(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size())
+    if (FoldCase(Utf8Next(a, i)) != FoldCase(Utf8Next(b, j))) return false;
+  return i == a.size() && j == b.size();
+}
+
+}  // namespace kel
