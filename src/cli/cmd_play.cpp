@@ -1,8 +1,9 @@
-// A whole battle of random legal actions, printed as it goes.
+// A whole battle of random legal actions, printed as it goes and optionally recorded.
 #include <iostream>
 
 #include "cli/commands.h"
 #include "records/action_wire.h"
+#include "records/replay.h"
 #include "records/state_hash.h"
 #include "rules/actions.h"
 #include "rules/missions.h"
@@ -10,10 +11,20 @@
 
 namespace kel::cli {
 
-int CmdPlay(const Args& a) {
+int CmdPlay(const Args& AArgs) {
   int mission = 0;
   std::uint64_t seed = 1;
-  if (a.size() > 2) return Fail("použití: play [MISSION] [SEED]");
+  std::string replayPath;
+  Args a;
+  for (size_t i = 0; i < AArgs.size(); ++i) {
+    if (AArgs[i] != "--replay") {
+      a.push_back(AArgs[i]);
+      continue;
+    }
+    if (i + 1 >= AArgs.size()) return Fail("--replay potřebuje cestu k souboru");
+    replayPath = AArgs[++i];
+  }
+  if (a.size() > 2) return Fail("použití: play [MISSION] [SEED] [--replay FILE]");
   if (!a.empty()) {
     auto m = ParseInt(a[0]);
     if (!m || MissionById(*m).Id == -1) return Fail("mise " + a[0] + " neexistuje (0..5, -2, -3)");
@@ -26,6 +37,11 @@ int CmdPlay(const Args& a) {
   }
   const TMissionDef m = MissionById(mission);
   TSimState st = CreateBattleState(m);
+  TReplay rec;
+  rec.MissionId = m.Id;
+  rec.MissionName = MissionName(m);
+  rec.AppVersion = std::string(kAppVersion);
+  rec.Created = TLocalDateTime::Now();
   std::cout << "Mise: " << MissionName(m) << " (" << st.Units.size() << " lodí)\n";
   TPlayoutRng rng{seed};
   std::vector<TGameAction> scratch;
@@ -43,6 +59,7 @@ int CmdPlay(const Args& a) {
       if (act.Kind == akAttack || act.Kind == akAbility)
         std::cout << " cíl (" << act.AttackTarget.Q << "," << act.AttackTarget.R << ")";
       std::cout << "\n";
+      rec.AddAction(st, act);
       st = ApplyAction(st, act);
       winner = st.CheckVictory(vtImmediate);
       continue;
@@ -53,6 +70,18 @@ int CmdPlay(const Args& a) {
   }
   std::cout << "Vítěz: " << kSide[winner % 3] << " v kole " << st.TurnNumber << " (hash "
             << StateHash(st) << ")\n";
+  if (replayPath.empty()) return 0;
+  // Both fleets are driven by chance: recorded as a computer-against-computer battle.
+  rec.Mode = "aivsai";
+  rec.Royal = "Náhoda";
+  rec.Pirate = "Náhoda";
+  rec.LocalSide = 1;
+  rec.Title = std::string("Vítěz: ") + kSide[winner % 3];
+  rec.Desc = "Náhodné tahy, semínko " + std::to_string(seed);
+  rec.FinalHash = StateHash(st);
+  std::string err;
+  if (!rec.SaveToFile(replayPath, err)) return Fail("záznam nejde uložit: " + err);
+  std::cout << "Záznam bitvy uložen (" << rec.ActionCount() << " akcí): " << replayPath << "\n";
   return 0;
 }
 

@@ -13,5 +13,6 @@ int CmdLegal(const Args& AArgs);
 int CmdApply(const Args& AArgs);
 int CmdEndTurn(const Args& AArgs);
 int CmdPlay(const Args& AArgs);
+int CmdReplay(const Args& AArgs);
 
 }  // namespace kel::cli

@@ -24,7 +24,10 @@ const TCommand kCommands[] = {
     {"legal", kel::cli::CmdLegal, "legal STATE UNIT            legal actions, one per line"},
     {"apply", kel::cli::CmdApply, "apply STATE ACTION          apply a legal action"},
     {"endturn", kel::cli::CmdEndTurn, "endturn STATE               end the side's turn"},
-    {"play", kel::cli::CmdPlay, "play [MISSION] [SEED]       a battle of random legal actions"},
+    {"play", kel::cli::CmdPlay,
+     "play [MISSION] [SEED] [--replay FILE]  a battle of random legal actions, recorded"},
+    {"replay", kel::cli::CmdReplay,
+     "replay verify FILE... | show FILE | pack FILE | unpack   check and share recordings"},
 };
 
 int Usage() {

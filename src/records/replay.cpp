@@ -76,8 +76,12 @@ Json ActionToArray(const TReplayAct& x) {
                       a.AbilityId, a.Cost, a.HasAttack ? 1 : 0, x.Hash});
 }
 
+// Saturates instead of wrapping, so a huge index can never alias a real ship.
 std::int32_t I32(const Json& v) {
-  return static_cast<std::int32_t>(JsonInt64Or0(v));
+  const std::int64_t x = JsonInt64Or0(v);
+  if (x > INT32_MAX) return INT32_MAX;
+  if (x < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(x);
 }
 
 const Json* Member(const Json& o, const char* k) {
