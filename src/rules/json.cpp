@@ -57,15 +57,17 @@ std::uint32_t DecodeUtf8(std::string_view s, size_t& i) {
 }
 
 // Depth guard for the parser: counts open containers as they start.
+template <class J>
 struct DepthGuard {
   int max;
   int depth = 0;
   bool exceeded = false;
-  bool operator()(int d, Json::parse_event_t ev, Json&) {
+  bool operator()(int d, typename J::parse_event_t ev, J&) {
     (void)d;
-    if (ev == Json::parse_event_t::object_start || ev == Json::parse_event_t::array_start) {
+    using E = typename J::parse_event_t;
+    if (ev == E::object_start || ev == E::array_start) {
       if (++depth > max) exceeded = true;
-    } else if (ev == Json::parse_event_t::object_end || ev == Json::parse_event_t::array_end) {
+    } else if (ev == E::object_end || ev == E::array_end) {
       --depth;
     }
     // Once too deep, keep nothing more: the result is thrown away anyway.
@@ -141,14 +143,27 @@ std::string JsonDump(const Json& v) {
   return out;
 }
 
-Json JsonParse(std::string_view AText, int AMaxDepth) {
-  DepthGuard guard{AMaxDepth};
-  Json j = Json::parse(
+namespace {
+
+template <class J>
+J ParseWithDepth(std::string_view AText, int AMaxDepth) {
+  DepthGuard<J> guard{AMaxDepth};
+  J j = J::parse(
       AText.begin(), AText.end(),
-      [&guard](int d, Json::parse_event_t ev, Json& p) { return guard(d, ev, p); },
+      [&guard](int d, typename J::parse_event_t ev, J& p) { return guard(d, ev, p); },
       /*allow_exceptions=*/false);
-  if (guard.exceeded) return Json(Json::value_t::discarded);
+  if (guard.exceeded) return J(J::value_t::discarded);
   return j;
+}
+
+}  // namespace
+
+Json JsonParse(std::string_view AText, int AMaxDepth) {
+  return ParseWithDepth<Json>(AText, AMaxDepth);
+}
+
+JsonTree JsonParseTree(std::string_view AText, int AMaxDepth) {
+  return ParseWithDepth<JsonTree>(AText, AMaxDepth);
 }
 
 }  // namespace kel

@@ -19,4 +19,9 @@ void JsonQuoteTo(std::string_view AText, std::string& AOut);
 // AMaxDepth counts as an error, so hostile input cannot exhaust the stack.
 Json JsonParse(std::string_view AText, int AMaxDepth = 64);
 
+// The same parse into objects kept as sorted maps, for readers that only look keys up:
+// a hostile text with many thousand keys then costs n log n instead of n squared.
+using JsonTree = nlohmann::json;
+JsonTree JsonParseTree(std::string_view AText, int AMaxDepth = 64);
+
 }  // namespace kel

@@ -1,0 +1,153 @@
+#include "rules/user_maps.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "rules/file_io.h"
+#include "rules/format.h"
+#include "rules/text_util.h"
+#include "rules/utf8.h"
+
+namespace kel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Larger than any map anyone writes; keeps a stray huge file from being read whole.
+constexpr std::uintmax_t kMaxMapFileBytes = 16u << 20;
+
+bool Dropped(std::uint32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;  // control characters
+  if (c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+    return true;  // direction overrides that make a name read differently from its bytes
+  switch (c) {
+    case '"':
+    case '*':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '\\':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Device names that other systems refuse as file names, with or without an extension.
+bool ReservedName(std::string_view name) {
+  const std::string base = AsciiUpper(name.substr(0, name.find('.')));
+  static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL"};
+  for (const char* n : kNames)
+    if (base == n) return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+std::string UserMapsFolder(const std::string& docs) {
+  const std::string path =
+      docs.empty() ? std::string(UserMapsFolderName) : docs + "/" + std::string(UserMapsFolderName);
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return path;
+}
+
+std::optional<std::string> MapFileName(std::string_view name) {
+  if (!IsValidUtf8(name)) return std::nullopt;
+  std::string kept;
+  size_t i = 0;
+  while (i < name.size()) {
+    const std::uint32_t c = NextCodePoint(name, i);
+    if (!Dropped(c)) AppendUtf8(c, kept);
+  }
+  // Leading dots would hide the file; trailing dots and blanks vanish on other systems.
+  const size_t a = kept.find_first_not_of(" ."), b = kept.find_last_not_of(" .");
+  if (a == std::string::npos) return std::nullopt;
+  kept = kept.substr(a, b - a + 1);
+  if (kept.size() > MaxMapFileNameBytes || ReservedName(kept)) return std::nullopt;
+  return kept + ".json";
+}
+
+TMapSave SaveMapText(const std::string& folder, std::string_view name, std::string_view text,
+                     bool overwrite) {
+  TMapSave r;
+  const auto file = MapFileName(name);
+  if (!file) {
+    r.Result = msBadName;
+    r.Message = Fmt("Název mapy „%s“ nejde použít jako jméno souboru.", ToValidUtf8(name));
+    return r;
+  }
+  r.Path = folder + "/" + *file;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  // symlink_status: a dangling link is an existing entry too.
+  if (!overwrite && fs::exists(fs::symlink_status(r.Path, ec))) {
+    r.Result = msExists;
+    r.Message = Fmt("Soubor %s už existuje.", r.Path);
+    return r;
+  }
+  std::string err;
+  if (!WriteFileAtomic(r.Path, text, err)) {
+    r.Result = msFailed;
+    r.Message = err;
+    return r;
+  }
+  r.Result = msSaved;
+  return r;
+}
+
+TMapFileRead ReadMapText(std::string_view text) {
+  TMapFileRead r;
+  r.IsCampaign = IsCampaignText(text);
+  if (r.IsCampaign) {
+    r.Ok = ParseCampaign(text, r.Campaign, r.Messages);
+    return r;
+  }
+  TMapV2 map;
+  if (!ParseLegacyMap(text, map.Mission, map.Facings, &r.Messages)) {
+    r.Messages.emplace_back("CHYBA Soubor mapy je poškozený.");
+    return r;
+  }
+  map.Id = 1;
+  map.NameCZ = map.Mission.NameCZ;
+  map.NameEN = map.Mission.NameEN;
+  map.SizeClass = ComputeSizeClass(map.Mission.TerrainLayout);
+  r.Campaign.NameCZ = map.NameCZ;
+  r.Campaign.Maps.push_back(std::move(map));
+  r.Ok = true;
+  return r;
+}
+
+std::vector<TUserMapFile> ListUserMaps(const std::string& folder) {
+  std::vector<TUserMapFile> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (AsciiLower(p.extension().string()) != ".json" || !it->is_regular_file(ec)) continue;
+    TUserMapFile f;
+    f.Path = p.string();
+    f.Name = p.stem().string();
+    out.push_back(std::move(f));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const TUserMapFile& a, const TUserMapFile& b) { return a.Path < b.Path; });
+  for (TUserMapFile& f : out) {
+    std::error_code sec;
+    const auto size = fs::file_size(f.Path, sec);
+    const auto bytes = !sec && size <= kMaxMapFileBytes ? ReadFileBytes(f.Path) : std::nullopt;
+    if (!bytes) {
+      f.Read.Messages.push_back(Fmt("CHYBA soubor %s nejde přečíst", f.Path));
+      continue;
+    }
+    f.Read = ReadMapText(*bytes);
+  }
+  return out;
+}
+
+}  // namespace kel
