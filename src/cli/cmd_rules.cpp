@@ -25,8 +25,15 @@ Json Outcome(Byte winner, const TSimState& st) {
 }  // namespace
 
 int CmdNew(const Args& a) {
-  if (a.size() != 1) return Fail("použití: new MISSION");
+  if (a.size() != 1) return Fail("použití: new MISSION | CAMP_02:3 | FILE:INDEX");
   auto id = ParseInt(a[0]);
+  if (!id && a[0].find(':') != std::string::npos) {
+    std::string err;
+    const auto st = CampaignMapState(a[0], err);
+    if (!st) return Fail(err);
+    PrintJson(StateToJson(*st));
+    return 0;
+  }
   if (!id) return Fail("mise musí být číslo: " + a[0]);
   const TMissionDef m = MissionById(*id);
   if (m.Id == -1) return Fail("mise " + a[0] + " neexistuje (0..5, -2, -3)");

@@ -16,7 +16,8 @@ struct TCommand {
 
 const TCommand kCommands[] = {
     {"new", kel::cli::CmdNew,
-     "new MISSION                 start state of a built-in mission (0..5, -2, -3)"},
+     "new MISSION | CAMP_02:3 | FILE:INDEX  start state of a built-in mission (0..5, -2, -3) "
+     "or of a campaign map (1-based)"},
     {"hash", kel::cli::CmdHash, "hash STATE                  state hash"},
     {"reach", kel::cli::CmdReach, "reach STATE UNIT            reachable hexes"},
     {"targets", kel::cli::CmdTargets,
@@ -28,6 +29,8 @@ const TCommand kCommands[] = {
      "play [MISSION] [SEED] [--replay FILE]  a battle of random legal actions, recorded"},
     {"replay", kel::cli::CmdReplay,
      "replay verify FILE... | show FILE | pack FILE | unpack   check and share recordings"},
+    {"map", kel::cli::CmdMap,
+     "map check FILE... | list | export STATE NAME [--dir DIR] [--force]  campaign map files"},
 };
 
 int Usage() {
