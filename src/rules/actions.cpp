@@ -161,54 +161,93 @@ std::vector<TGameAction> LegalActions(const TSimState& st, int idx) {
   std::vector<TGameAction> out;
   if (!st.CanAct(idx)) return out;
   const TUnit& s = st.Units[static_cast<size_t>(idx)];
-  std::vector<TReachableHex> reach;
-  ReachableHexesInto(st, idx, reach);
+  TReachTable reach;
+  BuildReachTable(st, idx, reach);
   int abilityId = -1;
   TAbility ability;
   const bool canAbility = CanUseActiveAbility(s, abilityId, ability);
-  std::vector<int> targets;
   const long long move = s.Move;
+  const int range = EffectiveAttackRange(s);
+  const int minRange = MinAttackRange(s);
+  const bool mortar = s.TypeId == 3;
+  const bool bow = CanFireBow(s);
+  out.reserve(static_cast<size_t>(reach.OrderLen) * 2 + 8);
 
-  for (const TReachableHex& r : reach) {
+  // Live enemies in range of one hex, in index order, with their bearing from it.
+  struct TCandidate {
+    int Index;
+    double Bearing;
+  };
+  std::vector<TCandidate> cand;
+  cand.reserve(st.Units.size());
+
+  auto visit = [&](const THexCoord& at, Byte endFacing, int costAP) {
     TGameAction m;
     m.Kind = akMove;
     m.UnitIndex = idx;
-    m.MoveTo = r.Coord;
-    m.NewFacing = r.EndFacing;
-    m.Cost = r.CostAP;
+    m.MoveTo = at;
+    m.NewFacing = endFacing;
+    m.Cost = costAP;
     out.push_back(m);
 
-    if (s.SalvosThisTurn == 0 || r.Coord == s.Pos) {
+    const bool fire = s.SalvosThisTurn == 0 || at == s.Pos;
+    const bool kegs = canAbility && move >= static_cast<long long>(costAP) + 1;
+    if (range <= 0 || (!fire && !kegs)) return;
+    cand.clear();
+    for (size_t i = 0; i < st.Units.size(); ++i) {
+      const TUnit& t = st.Units[i];
+      if (!t.Alive || t.Owner == s.Owner) continue;
+      const int d = at.Distance(t.Pos);
+      if (d < minRange || d > range) continue;
+      cand.push_back({static_cast<int>(i), mortar ? 0.0 : HexBearing(at, t.Pos)});
+    }
+    if (cand.empty()) return;
+    auto hits = [&](const TCandidate& c, int f) {
+      return mortar || InFiringArc(RelativeFromBearing(c.Bearing, f), bow);
+    };
+    if (fire) {
       for (int f = 0; f < 6; ++f) {
-        const int b = f != r.EndFacing ? 1 : 0;
-        if (move < static_cast<long long>(r.CostAP) + b + 1) continue;
-        TargetsInArcInto(st, idx, r.Coord, f, targets);
-        for (int t : targets) {
+        const int b = f != endFacing ? 1 : 0;
+        if (move < static_cast<long long>(costAP) + b + 1) continue;
+        for (const TCandidate& c : cand) {
+          if (!hits(c, f)) continue;
           TGameAction a;
           a.Kind = akAttack;
           a.UnitIndex = idx;
-          a.MoveTo = r.Coord;
+          a.MoveTo = at;
           a.NewFacing = static_cast<Byte>(f);
-          a.AttackTarget = st.Units[static_cast<size_t>(t)].Pos;
+          a.AttackTarget = st.Units[static_cast<size_t>(c.Index)].Pos;
           a.HasAttack = true;
-          a.Cost = r.CostAP + b;
+          a.Cost = costAP + b;
           out.push_back(a);
         }
       }
     }
-    if (canAbility && move >= static_cast<long long>(r.CostAP) + 1) {
-      TargetsInArcInto(st, idx, r.Coord, s.Facing, targets);
-      for (int t : targets) {
+    if (kegs) {
+      // The ability is aimed with the ship's present heading.
+      for (const TCandidate& c : cand) {
+        if (!hits(c, s.Facing)) continue;
         TGameAction a;
         a.Kind = akAbility;
         a.UnitIndex = idx;
-        a.MoveTo = r.Coord;
-        a.NewFacing = r.EndFacing;
-        a.AttackTarget = st.Units[static_cast<size_t>(t)].Pos;
+        a.MoveTo = at;
+        a.NewFacing = endFacing;
+        a.AttackTarget = st.Units[static_cast<size_t>(c.Index)].Pos;
         a.AbilityId = abilityId;
-        a.Cost = r.CostAP;
+        a.Cost = costAP;
         out.push_back(a);
       }
+    }
+  };
+
+  if (reach.Start < 0) {
+    visit(s.Pos, s.Facing, 0);
+  } else {
+    for (int k = 0; k < reach.OrderLen; ++k) {
+      const int c = reach.Order[static_cast<size_t>(k)];
+      if (!reach.Listed(c)) continue;
+      visit(IndexToHex(c), reach.Facing[static_cast<size_t>(c)],
+            reach.Cost[static_cast<size_t>(c)]);
     }
   }
   for (int f = 0; f < 6; ++f) {

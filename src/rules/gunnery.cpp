@@ -17,19 +17,26 @@ bool IndexOk(const TSimState& st, int i) {
 
 }  // namespace
 
-float RelativeBearing(const THexCoord& from, int facing, const THexCoord& target) {
+double HexBearing(const THexCoord& from, const THexCoord& target) {
   const THexCenter a = HexCenter(from);
   const THexCenter b = HexCenter(target);
   const float dy = b.Y - a.Y;
   const float dx = b.X - a.X;
-  double deg = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / M_PI;
-  deg -= 60.0 * facing;
+  return std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / M_PI;
+}
+
+float RelativeFromBearing(double bearing, int facing) {
+  double deg = bearing - 60.0 * facing;
   deg = std::fmod(deg, 360.0);
   if (deg < 0) deg += 360.0;
   // Hundredths, so that 30.0000004 counts as 30 at the arc edges.
   double r = static_cast<double>(RoundHalfEven64(deg * 100.0)) / 100.0;
   if (r >= 360.0) r = 0;
   return static_cast<float>(r);
+}
+
+float RelativeBearing(const THexCoord& from, int facing, const THexCoord& target) {
+  return RelativeFromBearing(HexBearing(from, target), facing);
 }
 
 bool InBowArc(const THexCoord& from, int facing, const THexCoord& target) {
@@ -111,10 +118,7 @@ bool Hits(const TShooter& sh, const TUnit& t, const THexCoord& from, int facing)
   const int d = from.Distance(t.Pos);
   if (d < sh.MinR || d > sh.Range) return false;
   if (sh.Mortar) return true;
-  const float b = RelativeBearing(from, facing, t.Pos);
-  const bool inBow = b <= 30.0f || b >= 330.0f;
-  const bool inSide = (b > 30.0f && b < 150.0f) || (b > 210.0f && b < 330.0f);
-  return inSide || (inBow && sh.Bow);
+  return InFiringArc(RelativeBearing(from, facing, t.Pos), sh.Bow);
 }
 
 }  // namespace

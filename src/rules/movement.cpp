@@ -21,6 +21,43 @@ int MoveBudget(const TUnit& ship) {
   return b > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(b);
 }
 
+namespace {
+
+// Neighbour cell of every cell in every direction, -1 off the board.
+struct TNeighbourTable {
+  std::array<std::array<std::int16_t, 6>, CellCount> N;
+  TNeighbourTable() {
+    for (int c = 0; c < CellCount; ++c)
+      for (int d = 0; d < 6; ++d) {
+        const THexCoord n = IndexToHex(c).StepInDir(d);
+        N[static_cast<size_t>(c)][static_cast<size_t>(d)] =
+            n.OnBoard() ? static_cast<std::int16_t>(HexIndex(n)) : std::int16_t{-1};
+      }
+  }
+};
+const TNeighbourTable& Neighbours() {
+  static const TNeighbourTable t;
+  return t;
+}
+
+// AP to enter each terrain byte: 0 where it cannot be entered.
+struct TEnterCost {
+  std::array<Byte, 256> Cost;
+  TEnterCost() {
+    for (int t = 0; t < 256; ++t) {
+      const TTerrainType& tt = GetTerrainType(t);
+      Cost[static_cast<size_t>(t)] = tt.Passable ? static_cast<Byte>(tt.MoveCost) : 0;
+    }
+  }
+};
+// Built on first use: the catalog's tables must exist first.
+const TEnterCost& EnterCost() {
+  static const TEnterCost t;
+  return t;
+}
+
+}  // namespace
+
 bool BuildReachTable(const TSimState& st, int idx, TReachTable& t) {
   t.OrderLen = 0;
   t.Start = -1;
@@ -29,16 +66,19 @@ bool BuildReachTable(const TSimState& st, int idx, TReachTable& t) {
   const int budget = MoveBudget(ship);
   const bool keel = HasPassiveEffect(ship, aeIgnoreTerrain);
   const Byte owner = ship.Owner;
+  const TNeighbourTable& nbs = Neighbours();
+  const TEnterCost& enter = EnterCost();
 
-  // Owner of the first live ship on each cell, as UnitIndexAt would find it.
-  std::array<Byte, CellCount> occOwner;
+  // Owner of the first live ship on each cell (as UnitIndexAt finds it); 0 when free.
+  std::array<Byte, CellCount> occOwner{};
   t.Occupied.fill(false);
   for (const TUnit& u : st.Units) {
     if (!u.Alive || !u.Pos.OnBoard()) continue;
     const auto c = static_cast<size_t>(HexIndex(u.Pos));
     if (!t.Occupied[c]) {
       t.Occupied[c] = true;
-      occOwner[c] = u.Owner;
+      // An owner byte of 0 must still block: store it as something no side uses.
+      occOwner[c] = u.Owner == owner ? Byte{0} : Byte{1};
     }
   }
   t.Cost.fill(-1);
@@ -63,22 +103,21 @@ bool BuildReachTable(const TSimState& st, int idx, TReachTable& t) {
     int nextLen = 0;
     for (int i = 0; i < curLen; ++i) {
       const int c = cur[i];
-      const THexCoord ch = IndexToHex(c);
       const int cc = t.Cost[static_cast<size_t>(c)];
+      const auto& nb = nbs.N[static_cast<size_t>(c)];
       for (int d = 0; d < 6; ++d) {
-        const THexCoord n = ch.StepInDir(d);
-        if (!n.OnBoard()) continue;
-        const auto ni = static_cast<size_t>(HexIndex(n));
-        const TTerrainType& tt = GetTerrainType(st.Terrain[ni]);
-        if (!tt.Passable) continue;
-        if (t.Occupied[ni] && occOwner[ni] != owner) continue;
-        const int nc = cc + (keel ? 1 : tt.MoveCost);
+        const int n = nb[static_cast<size_t>(d)];
+        if (n < 0) continue;
+        const auto ni = static_cast<size_t>(n);
+        const int step = enter.Cost[st.Terrain[ni]];
+        if (step == 0 || occOwner[ni] != 0) continue;
+        const int nc = cc + (keel ? 1 : step);
         const int old = t.Cost[ni];
         if (old < 0 ? nc <= budget : nc < old) {
-          if (old < 0) t.Order[static_cast<size_t>(t.OrderLen++)] = static_cast<std::int16_t>(ni);
-          t.Cost[ni] = nc;
+          if (old < 0) t.Order[static_cast<size_t>(t.OrderLen++)] = static_cast<std::int16_t>(n);
+          t.Cost[ni] = static_cast<std::int16_t>(nc);  // paths are at most 800 AP long
           t.Facing[ni] = static_cast<Byte>(d);
-          if (nextLen < kLayerCap) next[nextLen++] = static_cast<std::int16_t>(ni);
+          if (nextLen < kLayerCap) next[nextLen++] = static_cast<std::int16_t>(n);
         }
       }
     }

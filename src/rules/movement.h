@@ -16,7 +16,7 @@ int MoveBudget(const TUnit& AShip);
 // The search's node table: cost and arrival heading per cell (cost -1 where never
 // reached), and the cells in the order their node was first made.
 struct TReachTable {
-  std::array<std::int32_t, CellCount> Cost;
+  std::array<std::int16_t, CellCount> Cost;
   std::array<Byte, CellCount> Facing;
   std::array<bool, CellCount> Occupied;
   std::array<std::int16_t, CellCount> Order;
