@@ -11,11 +11,16 @@
 namespace kel {
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return std::nullopt;
-  return s;
+  // A folder opens like a file and then throws on the first read; readers never throw.
+  try {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return std::nullopt;
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) return std::nullopt;
+    return s;
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& err,
