@@ -236,10 +236,14 @@ TEST_F(Actions, LegalActionsAreLegal) {
       rotations += a.Kind == akRotate;
       attacks += a.Kind == akAttack;
       abilities += a.Kind == akAbility;
-      if (a.Kind == akAttack) EXPECT_TRUE(a.HasAttack);
+      if (a.Kind == akAttack) {
+        EXPECT_TRUE(a.HasAttack);
+      }
     }
     EXPECT_EQ(rotations, 5);
-    if (u == 0) EXPECT_GT(attacks, 0);
+    if (u == 0) {
+      EXPECT_GT(attacks, 0);
+    }
     if (u == 2) EXPECT_GT(abilities, 0);
   }
   EXPECT_TRUE(LegalActions(s, 3).empty());
@@ -249,7 +253,9 @@ TEST_F(Actions, LegalActionsAreLegal) {
 TEST_F(Actions, AfterASalvoOnlyTheOwnHexFires) {
   s = ApplyAction(s, Act(akAttack, 0, {10, 10}, 0, 0, {10, 12}));
   for (const TGameAction& a : LegalActions(s, 0))
-    if (a.Kind == akAttack) EXPECT_EQ(a.MoveTo, THexCoord(10, 10));
+    if (a.Kind == akAttack) {
+      EXPECT_EQ(a.MoveTo, THexCoord(10, 10));
+    }
 }
 
 TEST_F(Actions, SilkSailsCellIsListedButRefused) {

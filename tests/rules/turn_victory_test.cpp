@@ -43,7 +43,9 @@ TEST(Setup, NarrowMapIsWalledWithRock) {
   EXPECT_EQ(s.Terrain[2], 0);
   for (int r = 0; r < 20; ++r)
     for (int q = 0; q < 20; ++q)
-      if (q >= 12) EXPECT_EQ(s.Terrain[static_cast<size_t>(HexIndex({q, r}))], 3);
+      if (q >= 12) {
+        EXPECT_EQ(s.Terrain[static_cast<size_t>(HexIndex({q, r}))], 3);
+      }
 }
 
 TEST(Setup, UnknownTypeGivesZeroShip) {
