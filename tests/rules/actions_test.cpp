@@ -244,7 +244,9 @@ TEST_F(Actions, LegalActionsAreLegal) {
     if (u == 0) {
       EXPECT_GT(attacks, 0);
     }
-    if (u == 2) EXPECT_GT(abilities, 0);
+    if (u == 2) {
+      EXPECT_GT(abilities, 0);
+    }
   }
   EXPECT_TRUE(LegalActions(s, 3).empty());
   EXPECT_TRUE(LegalActions(s, 42).empty());
