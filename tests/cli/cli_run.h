@@ -1,0 +1,51 @@
+// Runs keelwright-cli (path in $KEL_CLI) and captures its exit code and both streams.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kel::clitest {
+
+struct TRun {
+  int Code = -1;
+  std::string Out;
+  std::string Err;
+};
+
+inline std::string TempPath(const std::string& AName) {
+  return ::testing::TempDir() + "kelcli_" + std::to_string(::getpid()) + "_" + AName;
+}
+
+// AArgs are passed to the shell as they are: quote paths with single quotes.
+inline TRun Cli(const std::string& AArgs, const std::string& AStdin = "") {
+  const char* exe = std::getenv("KEL_CLI");
+  EXPECT_NE(exe, nullptr) << "KEL_CLI not set";
+  TRun r;
+  if (!exe) return r;
+  const std::string in = TempPath("run_in"), err = TempPath("run_err");
+  std::ofstream(in, std::ios::binary) << AStdin;
+  const std::string cmd = std::string("'") + exe + "' " + AArgs + " <'" + in + "' 2>'" + err + "'";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.Out.append(buf.data(), n);
+  const int st = ::pclose(p);
+  r.Code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(err);
+  r.Err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+  return r;
+}
+
+inline std::string Quote(const std::string& APath) {
+  return "'" + APath + "'";
+}
+
+}  // namespace kel::clitest
