@@ -109,10 +109,12 @@ bool BuildReachTable(const TSimState& st, int idx, TReachTable& t) {
         const int n = nb[static_cast<size_t>(d)];
         if (n < 0) continue;
         const auto ni = static_cast<size_t>(n);
+        // Every step costs at least 1: a cell already that cheap cannot improve.
+        const int old = t.Cost[ni];
+        if (old >= 0 && old <= cc + 1) continue;
         const int step = enter.Cost[st.Terrain[ni]];
         if (step == 0 || occOwner[ni] != 0) continue;
         const int nc = cc + (keel ? 1 : step);
-        const int old = t.Cost[ni];
         if (old < 0 ? nc <= budget : nc < old) {
           if (old < 0) t.Order[static_cast<size_t>(t.OrderLen++)] = static_cast<std::int16_t>(n);
           t.Cost[ni] = static_cast<std::int16_t>(nc);  // paths are at most 800 AP long
@@ -137,13 +139,15 @@ void ReachableHexesInto(const TSimState& st, int idx, std::vector<TReachableHex>
     out.push_back({s.Pos, s.Facing, 0, 0});
     return;
   }
-  out.reserve(static_cast<size_t>(t.OrderLen));
+  out.resize(static_cast<size_t>(t.OrderLen));
+  size_t n = 0;
   for (int k = 0; k < t.OrderLen; ++k) {
     const int c = t.Order[static_cast<size_t>(k)];
     if (!t.Listed(c)) continue;
     const std::int32_t co = t.Cost[static_cast<size_t>(c)];
-    out.push_back({IndexToHex(c), t.Facing[static_cast<size_t>(c)], co, co});
+    out[n++] = {IndexToHex(c), t.Facing[static_cast<size_t>(c)], co, co};
   }
+  out.resize(n);
 }
 
 std::vector<TReachableHex> ReachableHexes(const TSimState& st, int idx) {
