@@ -99,7 +99,7 @@ int CmdMap(const Args& a) {
       "použití: map check FILE... | map list | map export STATE NAME [--dir DIR] [--force]");
 }
 
-std::optional<TSimState> CampaignMapState(const std::string& spec, std::string& err) {
+std::optional<TMapV2> CampaignMap(const std::string& spec, std::string& err) {
   const size_t colon = spec.rfind(':');
   const auto index = colon == std::string::npos ? std::nullopt : ParseInt(spec.substr(colon + 1));
   if (!index) {
@@ -131,8 +131,13 @@ std::optional<TSimState> CampaignMapState(const std::string& spec, std::string& 
     err = Fmt("%s má mapy 1..%d, ne %d", source, maps.size(), *index);
     return std::nullopt;
   }
-  const TMapV2& m = maps[static_cast<size_t>(*index - 1)];
-  return CreateMapBattleState(m.Mission, m.Facings);
+  return maps[static_cast<size_t>(*index - 1)];
+}
+
+std::optional<TSimState> CampaignMapState(const std::string& spec, std::string& err) {
+  const auto m = CampaignMap(spec, err);
+  if (!m) return std::nullopt;
+  return CreateMapBattleState(m->Mission, m->Facings);
 }
 
 }  // namespace kel::cli

@@ -31,6 +31,12 @@ const TCommand kCommands[] = {
      "replay verify FILE... | show FILE | pack FILE | unpack   check and share recordings"},
     {"map", kel::cli::CmdMap,
      "map check FILE... | list | export STATE NAME [--dir DIR] [--force]  campaign map files"},
+    {"battle", kel::cli::CmdBattle,
+     "battle --map MAP --royal LEVEL --pirates LEVEL [--seed N] [--no-budget] [--replay FILE] "
+     "[--quiet]  two computer levels fight a whole battle"},
+    {"league", kel::cli::CmdLeague,
+     "league --levels 1,3,5 --maps 0-5 --games N [--seed N] [--jobs J] [--no-budget] "
+     "[--replays DIR]  every pair of levels on every map, both sides"},
 };
 
 int Usage() {

@@ -85,10 +85,16 @@ bool IsLegalAction(const TSimState& st, const TGameAction& a, std::string& reaso
 }
 
 TSimState ApplyAction(const TSimState& st, const TGameAction& a) {
-  TSimState res = st.Clone();
+  TSimState res;
+  ApplyActionTo(st, a, res);
+  return res;
+}
+
+void ApplyActionTo(const TSimState& st, const TGameAction& a, TSimState& res) {
+  res = st;
   if (a.UnitIndex < 0 || a.UnitIndex >= static_cast<int>(res.Units.size())) {
     res.RemoveSunk();
-    return res;
+    return;
   }
   const TUnit& before = st.Units[static_cast<size_t>(a.UnitIndex)];
   TUnit& s = res.Units[static_cast<size_t>(a.UnitIndex)];
@@ -154,7 +160,6 @@ TSimState ApplyAction(const TSimState& st, const TGameAction& a) {
       break;
   }
   res.RemoveSunk();
-  return res;
 }
 
 std::vector<TGameAction> LegalActions(const TSimState& st, int idx) {

@@ -1,0 +1,47 @@
+// A whole battle between two computer levels, driven as the battle screen drives one: the
+// level ship bonus of each side, then turns searched under the process-wide lock, their
+// actions played back one by one into the battle and the replay, the victory checks and
+// the end of turn in the order every driver of a battle follows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "records/replay.h"
+#include "rules/types.h"
+
+namespace kel {
+
+struct TAIVsAISetup {
+  TSimState Start;                 // the battle as built from its map, before any bonus
+  std::int32_t MissionId = 0;      // written into the replay
+  std::int32_t MissionNumber = 1;  // shown in the log
+  std::string MissionName;
+  int RoyalLevel = 3;
+  int PirateLevel = 3;
+  int RoyalCaptainBonus = 0;  // captain bonus levels; the computer-versus-computer pick uses 0
+  int PirateCaptainBonus = 0;
+  // A battle without a round limit could sail on forever; after this many rounds it ends
+  // without a winner.
+  int MaxRounds = 200;
+};
+
+struct TAIVsAIResult {
+  Byte Winner = 0;  // 0 when the round cap ended it
+  TSimState Final;
+  TReplay Replay;  // mode "aivsai", not yet saved
+  std::string Summary;
+  // Wall time of each computer turn search in milliseconds, per side (index 1 and 2).
+  std::vector<double> TurnMs[3];
+};
+
+// The text of a wind or heading as the battle log writes it: "→ V (Východní)" ...
+std::string DirectionName(int ADir);
+
+// Runs the battle; every battle-log text goes to ALog (without the time stamp).
+TAIVsAIResult RunAIVsAI(const TAIVsAISetup& ASetup,
+                        const std::function<void(const std::string&)>& ALog);
+
+}  // namespace kel
