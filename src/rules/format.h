@@ -6,7 +6,7 @@
 // "%.8x" with zeros. Precision is the least number of digits for d, u and x, the decimals
 // for f (rounded half away from zero at 18 significant digits) and the most characters
 // for s. Width or precision "*" takes an integer argument; "%1:s" picks argument 1.
-// Every texts shown to people goes through here: a placeholder without an argument of its
+// Every text shown to people goes through here: a placeholder without an argument of its
 // kind fails the whole format instead of printing something half-filled.
 #pragma once
 
