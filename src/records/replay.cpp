@@ -115,6 +115,31 @@ bool InflateCapped(const std::string& in, std::string& out, size_t cap) {
   return ok;
 }
 
+// The rules trust their input; a replay from elsewhere can hold numbers no battle reaches,
+// on which their arithmetic would overflow. Such actions are not played, only hashed.
+constexpr std::int64_t kSaneLimit = 1 << 20;
+
+bool Sane(std::int64_t v) {
+  return v >= -kSaneLimit && v <= kSaneLimit;
+}
+
+bool SaneForRules(const TSimState& s, const TGameAction& a) {
+  if (!Sane(a.MoveTo.Q) || !Sane(a.MoveTo.R) || !Sane(a.AttackTarget.Q) ||
+      !Sane(a.AttackTarget.R) || !Sane(a.AbilityId) || !Sane(a.Cost))
+    return false;
+  const TObjective& o = s.Objective;
+  if (!Sane(s.TurnNumber) || !Sane(s.HoldCounter) || !Sane(s.Width) || !Sane(s.Height) ||
+      !Sane(o.TargetHex.Q) || !Sane(o.TargetHex.R) || !Sane(o.GuardedUnitIdx) ||
+      !Sane(o.TurnLimit) || !Sane(o.MaxTurns))
+    return false;
+  for (const TUnit& u : s.Units)
+    for (std::int64_t v :
+         {u.Id, u.TypeId, u.Pos.Q, u.Pos.R, u.HP, u.MaxHP, u.Move, u.MaxMove, u.Damage, u.Skill,
+          u.Upgrades, u.XP, u.AbilityCooldown, u.SalvosThisTurn})
+      if (!Sane(v)) return false;
+  return true;
+}
+
 }  // namespace
 
 TLocalDateTime TLocalDateTime::Now() {
@@ -269,7 +294,8 @@ bool TReplay::Verify(std::string& AInfo) const {
         firstFrame = static_cast<int>(fi) + 1;
         firstAct = static_cast<int>(ai) + 1;
       }
-      if (x.A.UnitIndex >= 0 && x.A.UnitIndex < static_cast<int>(s.Units.size()))
+      if (x.A.UnitIndex >= 0 && x.A.UnitIndex < static_cast<int>(s.Units.size()) &&
+          SaneForRules(s, x.A))
         s = ApplyAction(s, x.A);
     }
   }

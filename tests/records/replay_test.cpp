@@ -111,6 +111,13 @@ TEST(Replay, VerifySkipsActionsOfShipsThatDoNotExist) {
   std::string info;
   EXPECT_TRUE(r.Verify(info)) << info;
   EXPECT_EQ(info, "přehrání sedí (2 půltahů, 4 akcí)");
+
+  // Coordinates no battle reaches would overflow the rules' arithmetic: not played either.
+  TReplayAct far = r.Frames[1].Acts[1];
+  far.A.MoveTo = {INT32_MAX, INT32_MAX};
+  r.Frames[1].Acts.insert(r.Frames[1].Acts.begin(), far);
+  EXPECT_TRUE(r.Verify(info)) << info;
+  EXPECT_EQ(info, "přehrání sedí (2 půltahů, 5 akcí)");
 }
 
 TEST(Replay, RecordedBattleVerifies) {
