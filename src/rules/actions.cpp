@@ -5,6 +5,7 @@
 #include "rules/catalog.h"
 #include "rules/gunnery.h"
 #include "rules/movement.h"
+#include "rules/rounding.h"
 
 namespace kel {
 
@@ -129,7 +130,7 @@ void ApplyActionTo(const TSimState& st, const TGameAction& a, TSimState& res) {
       if (t >= 0 && res.Units[static_cast<size_t>(t)].Owner != s.Owner) {
         const int dmg = res.SalvoDamage(a.UnitIndex, t, a.NewFacing);
         TUnit& tu = res.Units[static_cast<size_t>(t)];
-        tu.HP -= dmg;
+        tu.HP = SatAdd(tu.HP, -dmg);
         res.GrantXP(a.UnitIndex, tu.HP <= 0);
       }
       TUnit& sh = res.Units[static_cast<size_t>(a.UnitIndex)];

@@ -199,7 +199,7 @@ int TSimState::SalvoDamage(int ai, int ti, Byte facing) const {
 
 void TSimState::GrantXP(int i, bool killed) {
   if (i < 0 || i >= static_cast<int>(Units.size())) return;
-  Units[static_cast<size_t>(i)].XP += killed ? 3 : 1;
+  Units[static_cast<size_t>(i)].XP = SatAdd(Units[static_cast<size_t>(i)].XP, killed ? 3 : 1);
 }
 
 void TSimState::RemoveSunk() {
@@ -220,7 +220,7 @@ void ApplyAreaDamage(TSimState& st, int ai, const THexCoord& target, const TAbil
     if (h > 0 && !hexes[h].OnBoard()) continue;
     const int t = UnitIndexAt(st, hexes[h]);
     if (t < 0 || st.Units[static_cast<size_t>(t)].Owner == A.Owner) continue;
-    st.Units[static_cast<size_t>(t)].HP -= dmg;
+    st.Units[static_cast<size_t>(t)].HP = SatAdd(st.Units[static_cast<size_t>(t)].HP, -dmg);
     st.GrantXP(ai, st.Units[static_cast<size_t>(t)].HP < 1);
   }
 }

@@ -1,6 +1,7 @@
 #include "rules/hex.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "rules/rounding.h"
@@ -19,20 +20,27 @@ const float kSqrt3 = std::sqrt(3.0f);
 
 int THexCoord::Distance(const THexCoord& o) const {
   // Odd-r offset to cube; R & 1 treats negative odd rows as odd, and the division is exact.
-  const int x1 = Q - (R - (R & 1)) / 2;
-  const int z1 = R;
-  const int y1 = -x1 - z1;
-  const int x2 = o.Q - (o.R - (o.R & 1)) / 2;
-  const int z2 = o.R;
-  const int y2 = -x2 - z2;
-  return (std::abs(x1 - x2) + std::abs(y1 - y2) + std::abs(z1 - z2)) / 2;
+  // 64-bit, because a hand-made state may hold any coordinate.
+  const long long x1 = Q - (static_cast<long long>(R) - (R & 1)) / 2;
+  const long long z1 = R;
+  const long long y1 = -x1 - z1;
+  const long long x2 = o.Q - (static_cast<long long>(o.R) - (o.R & 1)) / 2;
+  const long long z2 = o.R;
+  const long long y2 = -x2 - z2;
+  const long long d = (std::llabs(x1 - x2) + std::llabs(y1 - y2) + std::llabs(z1 - z2)) / 2;
+  return d > INT32_MAX ? INT32_MAX : static_cast<int>(d);
 }
 
 THexCoord THexCoord::StepInDir(int ADir) const {
   int d = ADir % 6;
   if (d < 0) d += 6;
   const int(*t)[2] = (R & 1) ? kOdd : kEven;
-  return {Q + t[d][0], R + t[d][1]};
+  // Saturate at the integer edge rather than overflow; such coordinates are far off the board.
+  auto add = [](std::int32_t v, int dv) {
+    const long long r = static_cast<long long>(v) + dv;
+    return static_cast<std::int32_t>(r > INT32_MAX ? INT32_MAX : (r < INT32_MIN ? INT32_MIN : r));
+  };
+  return {add(Q, t[d][0]), add(R, t[d][1])};
 }
 
 std::array<THexCoord, 6> HexNeighbours(const THexCoord& c) {

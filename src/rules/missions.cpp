@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rules/catalog.h"
+#include "rules/rounding.h"
 
 namespace kel {
 
@@ -265,18 +266,18 @@ std::string ApplyCaptainBonus(TSimState& st, Byte side, int level) {
     if (!u.Alive || u.Owner != side) continue;
     const int oldMove = u.MaxMove, oldDmg = u.Damage, oldHP = u.MaxHP;
     if (u.TypeId == 1) {
-      ++u.MaxMove;
-      ++u.Move;
+      u.MaxMove = SatAdd(u.MaxMove, 1);
+      u.Move = SatAdd(u.Move, 1);
     }
     if (level >= 4) {
-      ++u.MaxMove;
-      ++u.Move;
+      u.MaxMove = SatAdd(u.MaxMove, 1);
+      u.Move = SatAdd(u.Move, 1);
     }
     if (p > 0 && u.Damage > 0)
-      u.Damage += static_cast<int>((static_cast<long long>(u.Damage) * p + 99) / 100);
+      u.Damage = SatAdd(u.Damage, (static_cast<long long>(u.Damage) * p + 99) / 100);
     if (level >= 3) {
-      u.MaxHP += 2;
-      u.HP += 2;
+      u.MaxHP = SatAdd(u.MaxHP, 2);
+      u.HP = SatAdd(u.HP, 2);
     }
     if (std::find(seen.begin(), seen.end(), u.TypeId) == seen.end()) {
       seen.push_back(u.TypeId);

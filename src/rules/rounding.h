@@ -18,4 +18,13 @@ inline int RoundHalfEven(double x) {
   return static_cast<int>(RoundHalfEven64(x));
 }
 
+// Adds without overflowing: a hand-made state may hold any 32-bit value, and the rules
+// must stay defined on it.
+inline int SatAdd(int a, long long b) {
+  const long long r = static_cast<long long>(a) + b;
+  if (r > 2147483647LL) return 2147483647;
+  if (r < -2147483648LL) return -2147483647 - 1;
+  return static_cast<int>(r);
+}
+
 }  // namespace kel

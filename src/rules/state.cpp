@@ -44,7 +44,7 @@ void TSimState::HealSide(Byte ASide) {
     // MaxHP times the single-precision magnitude, in double, rounded without a float step.
     const int repair =
         std::max(1, RoundHalfEven(static_cast<double>(u.MaxHP) * static_cast<double>(m)));
-    u.HP = std::min(u.MaxHP, u.HP + repair);
+    u.HP = std::min(u.MaxHP, SatAdd(u.HP, repair));
   }
 }
 
@@ -53,13 +53,13 @@ void TSimState::EndTurn() {
   if (Objective.Kind == vkHoldHex && ActivePlayer == Objective.Side) {
     const int h = UnitIndexAt(*this, Objective.TargetHex);
     if (h >= 0 && Units[static_cast<size_t>(h)].Owner == Objective.Side)
-      ++HoldCounter;
+      HoldCounter = SatAdd(HoldCounter, 1);
     else
       HoldCounter = 0;
   }
   const Byte next = ActivePlayer == 1 ? 2 : 1;
   if (next == 1) {
-    ++TurnNumber;
+    TurnNumber = SatAdd(TurnNumber, 1);
     if (TurnNumber % 4 == 0) WindDir = static_cast<Byte>((WindDir + 1) % 6);
   }
   ActivePlayer = next;

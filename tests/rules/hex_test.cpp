@@ -37,6 +37,17 @@ TEST(Hex, StepsFollowTheParityTable) {
   EXPECT_EQ(THexCoord(19, 5).StepInDir(0), THexCoord(20, 5));
 }
 
+TEST(Hex, ExtremeCoordinatesDoNotOverflow) {
+  // Hand-made states may carry any 32-bit coordinate.
+  const THexCoord far{2147483647, 2147483647}, low{-2147483647 - 1, -2147483647 - 1};
+  EXPECT_EQ(far.Distance(far), 0);
+  EXPECT_EQ(far.Distance({0, 0}), 2147483647);
+  EXPECT_EQ(low.Distance(far), 2147483647);
+  EXPECT_EQ(far.StepInDir(0).Q, 2147483647);
+  EXPECT_EQ(low.StepInDir(3).Q, -2147483647 - 1);
+  EXPECT_EQ(HexIndex(far), 0);
+}
+
 TEST(Hex, IndexMapsOffBoardToZero) {
   EXPECT_EQ(HexIndex({19, 19}), 399);
   EXPECT_EQ(IndexToHex(399), THexCoord(19, 19));
