@@ -20,6 +20,15 @@ std::string LastScoreText;
 bool AIFleetPlanner = true;
 bool AITimeBudget = true;
 
+namespace {
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+std::int64_t (*AIStopwatchMs)() = SteadyMs;
+
 std::mutex& AISearchLock() {
   static std::mutex m;
   return m;
@@ -88,12 +97,123 @@ float ArcWeight(const THexCoord& h, int k, const THexCoord& t, bool canBow) {
   }
 }
 
+// The arcs of every target cell around a firing hex, by offset. Bearings between hex
+// centres depend only on the row parity of the firing hex and the offset, so one table per
+// parity serves the whole board (a test compares it with the direct calls on every cell).
+constexpr int kArcTableRange = 8;
+constexpr Byte kBow = 0, kStern = 255;
+
+struct TArcOffset {
+  std::int8_t DQ, DR;
+  std::int8_t Dist;
+  std::array<Byte, 6> Zone;  // kBow, 1, 3, 5 or kStern per heading
+};
+
+struct TArcTable {
+  std::vector<TArcOffset> ByParity[2];  // sorted by distance
+};
+
+const TArcTable& ArcTable() {
+  static const TArcTable t = [] {
+    TArcTable a;
+    for (int parity = 0; parity < 2; ++parity) {
+      const THexCoord h{kArcTableRange + 1, 2 * kArcTableRange + parity};
+      for (int dist = 1; dist <= kArcTableRange; ++dist)
+        for (int dr = -kArcTableRange; dr <= kArcTableRange; ++dr)
+          for (int dq = -kArcTableRange - 1; dq <= kArcTableRange + 1; ++dq) {
+            const THexCoord tgt{h.Q + dq, h.R + dr};
+            if (h.Distance(tgt) != dist) continue;
+            TArcOffset o{static_cast<std::int8_t>(dq),
+                         static_cast<std::int8_t>(dr),
+                         static_cast<std::int8_t>(dist),
+                         {}};
+            for (int k = 0; k < 6; ++k) {
+              const int z = FireZone(h, k, tgt);
+              o.Zone[static_cast<size_t>(k)] =
+                  InBowArc(h, k, tgt) ? kBow : (z < 0 ? kStern : static_cast<Byte>(z));
+            }
+            a.ByParity[parity].push_back(o);
+          }
+    }
+    return a;
+  }();
+  return t;
+}
+
+float ZoneWeight(Byte zone, bool canBow) {
+  switch (zone) {
+    case kBow:
+      return canBow ? 0.4f : 0.0f;
+    case 1:
+      return 0.55f;
+    case 3:
+      return 0.8f;
+    case 5:
+      return 1.0f;
+    default:
+      return 0.0f;
+  }
+}
+
 struct TThreatScratch {
   TSimState Clone;
   TReachTable Reach;
 };
 
+// One firing hex H of enemy E: every target cell in range gets its best shot from H.
+void VisitFiringHex(TThreatLayer& layer, const THexCoord& H, Byte endFacing, bool turn, int minR,
+                    int r, bool flat, bool canBow) {
+  const int hi = HexIndex(H);
+  auto offer = [&](TThreatCell& cell, int k, float w) {
+    if (w > cell.Weight) cell = {hi, static_cast<Byte>(k), w};
+  };
+  if (H.OnBoard() && r <= kArcTableRange) {
+    for (const TArcOffset& o : ArcTable().ByParity[H.R & 1]) {
+      if (o.Dist > r) break;
+      if (o.Dist < minR) continue;
+      const THexCoord T{H.Q + o.DQ, H.R + o.DR};
+      if (!T.OnBoard()) continue;
+      TThreatCell& cell = layer.Cells[static_cast<size_t>(HexIndex(T))];
+      for (int k = 0; k < 6; ++k) {
+        if (!turn && k != endFacing) continue;
+        const float w = flat ? 1.0f : ZoneWeight(o.Zone[static_cast<size_t>(k)], canBow);
+        offer(cell, k, w);
+        if (w >= 1.0f) break;
+      }
+    }
+    return;
+  }
+  // A long-range gun or a ship off the board: the direct calls.
+  for (int tc = 0; tc < CellCount; ++tc) {
+    const THexCoord T = IndexToHex(tc);
+    const int d = H.Distance(T);
+    if (d < minR || d > r) continue;
+    TThreatCell& cell = layer.Cells[static_cast<size_t>(tc)];
+    for (int k = 0; k < 6; ++k) {
+      if (!turn && k != endFacing) continue;
+      const float w = flat ? 1.0f : ArcWeight(H, k, T, canBow);
+      offer(cell, k, w);
+      if (w >= 1.0f) break;
+    }
+  }
+}
+
 }  // namespace
+
+bool ArcTableMatchesBoard() {
+  for (int hc = 0; hc < CellCount; ++hc) {
+    const THexCoord H = IndexToHex(hc);
+    for (const TArcOffset& o : ArcTable().ByParity[H.R & 1]) {
+      const THexCoord T{H.Q + o.DQ, H.R + o.DR};
+      if (!T.OnBoard()) continue;
+      for (int k = 0; k < 6; ++k)
+        for (bool bow : {false, true})
+          if (ZoneWeight(o.Zone[static_cast<size_t>(k)], bow) != ArcWeight(H, k, T, bow))
+            return false;
+    }
+  }
+  return true;
+}
 
 void BuildThreatLayersInto(const TSimState& st, Byte side, bool useArcs, TThreatLayers& out) {
   static thread_local TThreatScratch scratch;
@@ -118,22 +238,11 @@ void BuildThreatLayersInto(const TSimState& st, Byte side, bool useArcs, TThreat
     layer.EnemyIdx = static_cast<std::int32_t>(e);
     layer.Cells.fill(TThreatCell{});
 
+    // At least one AP must be left to fire, two to turn first.
     auto visit = [&](const THexCoord& H, Byte endFacing, int cost) {
       if (static_cast<long long>(E.MaxMove) < static_cast<long long>(cost) + 1) return;
       const bool turn = static_cast<long long>(E.MaxMove) >= static_cast<long long>(cost) + 2;
-      const int hi = HexIndex(H);
-      for (int tc = 0; tc < CellCount; ++tc) {
-        const THexCoord T = IndexToHex(tc);
-        const int d = H.Distance(T);
-        if (d < minR || d > r) continue;
-        TThreatCell& cell = layer.Cells[static_cast<size_t>(tc)];
-        for (int k = 0; k < 6; ++k) {
-          if (!turn && k != endFacing) continue;
-          const float w = flat ? 1.0f : ArcWeight(H, k, T, canBow);
-          if (w > cell.Weight) cell = {hi, static_cast<Byte>(k), w};
-          if (w >= 1.0f) break;
-        }
-      }
+      VisitFiringHex(layer, H, endFacing, turn, minR, r, flat, canBow);
     };
     if (reach.Start < 0) {
       visit(E.Pos, E.Facing, 0);
@@ -744,7 +853,7 @@ TAITurn PlanTurn(const TSimState& AState, const TAILevelProfile& AProfile) {
         LastPlanText += " " + Utf8Prefix(OrderKindName(x.Plan.Orders[i].Kind), 3);
     }
   }
-  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t start = AIStopwatchMs();
   TSimState next;
   for (int count = 0;;) {
     StepPlan(turn.State, P, x);
@@ -755,10 +864,7 @@ TAITurn PlanTurn(const TSimState& AState, const TAILevelProfile& AProfile) {
     std::swap(turn.State, next);
     if (++count > 300) break;
     if (AITimeBudget && P.TimeBudgetMs > 0 && P.ThreatMode > 1) {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now() - start)
-                          .count();
-      if (ms > P.TimeBudgetMs) P.ThreatMode = 1;
+      if (AIStopwatchMs() - start > P.TimeBudgetMs) P.ThreatMode = 1;
     }
   }
   return turn;

@@ -34,6 +34,9 @@ void BuildThreatLayersInto(const TSimState& AState, Byte ASide, bool AUseArcs, T
 // Hull points the enemies of the layers could take off ship AUnit where it stands in AState.
 int ThreatAt(const TSimState& AState, const TThreatLayers& ALayers, int AUnit, bool AFullSum);
 int CrudeThreatAt(const TSimState& AState, const THexCoord& AHex, Byte ASide);
+// Self-check of the arc table the threat layers read instead of computing every bearing:
+// true when it agrees with InBowArc and FireZone for every firing hex and target on the board.
+bool ArcTableMatchesBoard();
 int TerrainDefenseAt(const TSimState& AState, const THexCoord& AHex);
 
 // The value of playing AAction in AState (before the action) for the acting ship's side.
@@ -78,6 +81,8 @@ extern std::string LastPlanText;           // plan made at the start of the last
 extern std::string LastScoreText;          // breakdown of the last score, with a trace only
 extern bool AIFleetPlanner;                // off: an all-zero plan is used
 extern bool AITimeBudget;                  // off: TimeBudgetMs is ignored
+// The stopwatch of the time budget in milliseconds; diagnostics may replace the clock.
+extern std::int64_t (*AIStopwatchMs)();
 std::mutex& AISearchLock();
 
 }  // namespace kel

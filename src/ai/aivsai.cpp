@@ -163,7 +163,7 @@ TAIVsAIResult RunAIVsAI(const TAIVsAISetup& setup,
           setup.MissionNumber, setup.MissionName));
 
   Byte w = st.CheckVictory(vtImmediate);
-  while (w == 0 && st.TurnNumber <= setup.MaxRounds) {
+  while (w == 0) {
     const Byte side = st.ActivePlayer;
     const auto t0 = std::chrono::steady_clock::now();
     const TAITurn turn = PlanTurnLocked(st, side == 1 ? royalP : pirateP);
@@ -183,8 +183,9 @@ TAIVsAIResult RunAIVsAI(const TAIVsAISetup& setup,
             DirectionName(st.WindDir)));
     w = st.CheckVictory(vtImmediate);
     if (w == 0) w = st.CheckVictory(vtEndOfTurn);
-    if (w == 0) st.EndTurn();
-    if (w == 0) w = st.CheckVictory(vtImmediate);
+    if (w != 0 || (st.ActivePlayer == 2 && st.TurnNumber >= setup.MaxRounds)) break;
+    st.EndTurn();
+    w = st.CheckVictory(vtImmediate);
   }
 
   res.Winner = w;
