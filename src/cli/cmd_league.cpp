@@ -222,6 +222,11 @@ std::string LevelLabel(int level) {
   return LevelShortName(GetLevelProfile(level)) + " (" + std::to_string(level) + ")";
 }
 
+// Czech plural: 1 hra, 2-4 hry, 5 her.
+std::string Plural(long n, const char* one, const char* few, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : (n >= 2 && n <= 4 ? few : many));
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -299,10 +304,12 @@ int CmdLeague(const Args& a) {
             list.push_back(t);
           }
   jobs = std::min<int>(jobs, static_cast<int>(list.size()));
-  std::cout << Fmt("Liga: %d bitev · mapy %s · %d %s na mapu a stranu · semínko %u · %d %s",
-                   list.size(), mapsText, games, games == 1 ? "hra" : "her", base, jobs,
-                   jobs == 1 ? "úloha (jedno hledání tahu po druhém)"
-                             : "úloh v samostatných procesech (každý se svým zámkem hledání)")
+  std::cout << "Liga: " << Plural(static_cast<long>(list.size()), "bitva", "bitvy", "bitev")
+            << " · mapy " << mapsText << " · " << Plural(games, "hra", "hry", "her")
+            << " na mapu a stranu · semínko " << base << " · "
+            << (jobs == 1 ? "1 úloha (hledání tahů jedno po druhém)"
+                          : Plural(jobs, "úloha", "úlohy", "úloh") +
+                                " v samostatných procesech (každý se svým zámkem hledání)")
             << "\n";
 
   std::vector<TOutcome> results;
