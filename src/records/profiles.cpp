@@ -12,9 +12,9 @@
 
 #include "records/json_writer.h"
 #include "records/user_dirs.h"
-#include "records/utf8.h"
 #include "rules/file_io.h"
 #include "rules/rounding.h"
+#include "rules/utf8.h"
 
 namespace kel {
 

@@ -11,10 +11,10 @@
 #include "records/state_hash.h"
 #include "records/state_json.h"
 #include "records/user_dirs.h"
-#include "records/utf8.h"
 #include "rules/actions.h"
 #include "rules/file_io.h"
 #include "rules/text_util.h"
+#include "rules/utf8.h"
 
 namespace kel {
 
@@ -384,7 +384,7 @@ std::string ReplayShareTitle(const TReplay& r) {
   // Controls become blanks; then count UTF-16 units, as the shared title is measured so.
   std::vector<std::uint32_t> cps;
   for (size_t i = 0; i < out.size();) {
-    const std::uint32_t c = Utf8Next(out, i);
+    const std::uint32_t c = NextCodePoint(out, i);
     cps.push_back(c < 32 ? ' ' : c);
   }
   auto isBlank = [](std::uint32_t c) { return c == ' '; };
@@ -406,7 +406,7 @@ std::string ReplayShareTitle(const TReplay& r) {
     cut = true;
   }
   std::string res;
-  for (std::uint32_t c : cps) Utf8Append(c, res);
+  for (std::uint32_t c : cps) AppendUtf8(c, res);
   if (cut) res += "…";
   return res;
 }
@@ -439,7 +439,7 @@ bool UnpackReplayText(std::string_view APacked, std::string& AText) {
     return false;
   z.resize(zlen);
   std::string text;
-  if (!InflateCapped(z, text, kMaxUnpackedReplay) || !Utf8Valid(text)) return false;
+  if (!InflateCapped(z, text, kMaxUnpackedReplay) || !IsValidUtf8(text)) return false;
   if (std::string_view(text).substr(0, kUtf8Bom.size()) == kUtf8Bom) text.erase(0, kUtf8Bom.size());
   if (text.empty()) return false;
   AText = std::move(text);

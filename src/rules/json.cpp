@@ -1,5 +1,7 @@
 #include "rules/json.h"
 
+#include "rules/utf8.h"
+
 #include <cstdint>
 
 namespace kel {
@@ -14,46 +16,6 @@ void PutU16(std::uint32_t u, std::string& out) {
   out += kHex[(u >> 8) & 15];
   out += kHex[(u >> 4) & 15];
   out += kHex[u & 15];
-}
-
-// Decodes one UTF-8 sequence at s[i]; returns U+FFFD and advances one byte when invalid.
-std::uint32_t DecodeUtf8(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  auto cont = [&](size_t k) -> int {
-    if (i + k >= s.size()) return -1;
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
-  };
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int n = 0;
-  std::uint32_t cp = 0, min = 0;
-  if ((b0 & 0xE0) == 0xC0)
-    n = 1, cp = b0 & 0x1F, min = 0x80;
-  else if ((b0 & 0xF0) == 0xE0)
-    n = 2, cp = b0 & 0x0F, min = 0x800;
-  else if ((b0 & 0xF8) == 0xF0)
-    n = 3, cp = b0 & 0x07, min = 0x10000;
-  else {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= n; ++k) {
-    const int c = cont(static_cast<size_t>(k));
-    if (c < 0) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | static_cast<std::uint32_t>(c);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += static_cast<size_t>(n) + 1;
-  return cp;
 }
 
 // Depth guard for the parser: counts open containers as they start.
@@ -81,7 +43,7 @@ void JsonQuoteTo(std::string_view s, std::string& out) {
   out += '"';
   size_t i = 0;
   while (i < s.size()) {
-    const std::uint32_t cp = DecodeUtf8(s, i);
+    const std::uint32_t cp = NextCodePoint(s, i);
     if (cp == '"')
       out += "\\\"";
     else if (cp == '\\')

@@ -83,4 +83,21 @@ size_t CodePointCount(std::string_view s) {
   return n;
 }
 
+std::uint32_t FoldCase(std::uint32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;  // Latin-1: À..Þ except ×
+  if (c == 0x178) return 0xFF;                             // Ÿ
+  // Latin Extended-A pairs upper/lower as even/odd, except where the odd one is upper.
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return (c % 2 == 0) ? c + 1 : c;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 1) ? c + 1 : c;
+  return c;
+}
+
+bool SameTextFolded(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size())
+    if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) return false;
+  return i == a.size() && j == b.size();
+}
+
 }  // namespace kel

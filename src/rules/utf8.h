@@ -18,5 +18,9 @@ void AppendUtf8(std::uint32_t ACodePoint, std::string& AOut);
 std::string ToValidUtf8(std::string_view AText);
 bool IsValidUtf8(std::string_view AText);
 size_t CodePointCount(std::string_view AText);
+// Lower case for ASCII, Latin-1 and Latin Extended-A: enough for Czech and its neighbours.
+std::uint32_t FoldCase(std::uint32_t ACodePoint);
+// Equal ignoring case in the sense of FoldCase.
+bool SameTextFolded(std::string_view A, std::string_view B);
 
 }  // namespace kel

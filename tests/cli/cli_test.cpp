@@ -9,40 +9,15 @@
 #include <fstream>
 #include <string>
 
+#include "cli/cli_run.h"
 #include "records/json_writer.h"
 
 namespace kel {
 namespace {
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "kelcli_" + std::to_string(::getpid()) + "_" + name;
-}
-
-// Runs the CLI with arguments (quoted for the shell) and captures both streams.
-TRun Cli(const std::string& args, const std::string& stdinText = "") {
-  const char* exe = std::getenv("KEL_CLI");
-  EXPECT_NE(exe, nullptr) << "KEL_CLI not set";
-  TRun r;
-  if (!exe) return r;
-  const std::string in = TempPath("in"), err = TempPath("err");
-  std::ofstream(in) << stdinText;
-  const std::string cmd = std::string("'") + exe + "' " + args + " <'" + in + "' 2>'" + err + "'";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.Out.append(buf.data(), n);
-  const int st = ::pclose(p);
-  r.Code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::ifstream e(err);
-  r.Err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-  return r;
-}
+using clitest::Cli;
+using clitest::TempPath;
+using clitest::TRun;
 
 std::string Save(const std::string& name, const std::string& text) {
   const std::string p = TempPath(name);

@@ -13,8 +13,8 @@
 #include "records/state_hash.h"
 #include "records/state_json.h"
 #include "records/user_dirs.h"
-#include "records/utf8.h"
 #include "rules/file_io.h"
+#include "rules/utf8.h"
 #include "temp_dir.h"
 
 namespace kel {
@@ -169,7 +169,7 @@ TEST(Robustness, UnpackReplayText) {
   });
   // Whatever UTF-8 text is packed comes back unchanged.
   FuzzText(text, 200, 304, [&](const std::string& s) {
-    if (s.empty() || s.rfind(kUtf8Bom, 0) == 0 || !Utf8Valid(s)) return;
+    if (s.empty() || s.rfind(kUtf8Bom, 0) == 0 || !IsValidUtf8(s)) return;
     std::string out;
     ASSERT_TRUE(UnpackReplayText(PackReplayText(s), out));
     ASSERT_EQ(out, s);
