@@ -157,7 +157,8 @@ TAIVsAIResult RunAIVsAI(const TAIVsAISetup& setup,
     const std::string r = ApplyCaptainBonus(st, c.Side, c.Level);
     if (!r.empty()) log(Fmt("Bonus kapitána úr. %d (%s): %s", c.Level, SideName(c.Side), r));
   }
-  if (const std::string r = ApplyAIShipBonus(st, 1, royalP); !r.empty()) log("Královští — " + r);
+  if (setup.RoyalShipBonus)
+    if (const std::string r = ApplyAIShipBonus(st, 1, royalP); !r.empty()) log("Královští — " + r);
   if (const std::string r = ApplyAIShipBonus(st, 2, pirateP); !r.empty()) log("Piráti — " + r);
   log(Fmt("=== AI vs AI: %s (Královští) × %s (Piráti), mise %d (%s) ===", royal, pirate,
           setup.MissionNumber, setup.MissionName));

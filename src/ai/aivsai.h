@@ -23,6 +23,9 @@ struct TAIVsAISetup {
   int PirateLevel = 3;
   int RoyalCaptainBonus = 0;  // captain bonus levels; the computer-versus-computer pick uses 0
   int PirateCaptainBonus = 0;
+  // Off, the Royal fleet is a captain's fleet as in a single battle or campaign map: it gets
+  // no level ship bonus, only its captain bonus, while the computer steers it.
+  bool RoyalShipBonus = true;
   // A battle without a round limit could sail on forever; after this many rounds it ends
   // without a winner.
   int MaxRounds = 200;

@@ -73,15 +73,15 @@ std::string ClockNow() {
 
 constexpr const char* kUsage =
     "použití: battle --map MAP --royal LEVEL --pirates LEVEL [--seed N] [--no-budget] "
-    "[--replay FILE] [--quiet]";
+    "[--replay FILE] [--quiet] [--trace] [--captain LEVEL]";
 
 }  // namespace
 
 int CmdBattle(const Args& a) {
   std::string map, replayPath;
-  std::optional<int> royal, pirates;
+  std::optional<int> royal, pirates, captain;
   std::optional<std::uint32_t> seed;
-  bool quiet = false, noBudget = false;
+  bool quiet = false, noBudget = false, trace = false;
   for (size_t i = 0; i < a.size(); ++i) {
     const std::string& o = a[i];
     if (o == "--quiet") {
@@ -92,7 +92,12 @@ int CmdBattle(const Args& a) {
       noBudget = true;
       continue;
     }
-    if (o != "--map" && o != "--royal" && o != "--pirates" && o != "--seed" && o != "--replay")
+    if (o == "--trace") {
+      trace = true;
+      continue;
+    }
+    if (o != "--map" && o != "--royal" && o != "--pirates" && o != "--seed" && o != "--replay" &&
+        o != "--captain")
       return Fail("neznámá volba " + o + "; " + kUsage);
     if (i + 1 >= a.size()) return Fail(o + " potřebuje hodnotu; " + kUsage);
     const std::string& v = a[++i];
@@ -100,6 +105,9 @@ int CmdBattle(const Args& a) {
       map = v;
     } else if (o == "--replay") {
       replayPath = v;
+    } else if (o == "--captain") {
+      captain = ParseLevel(v);
+      if (!captain) return Fail("--captain musí být úroveň kapitána 0..5, ne " + v);
     } else if (o == "--seed") {
       seed = ParseSeed(v);
       if (!seed) return Fail("--seed musí být číslo 1..4294967295, ne " + v);
@@ -115,12 +123,28 @@ int CmdBattle(const Args& a) {
   if (!setup) return Fail(err);
   setup->RoyalLevel = *royal;
   setup->PirateLevel = *pirates;
+  if (captain) {
+    // The Royal fleet as a captain brings it to a campaign battle, steered by the computer.
+    setup->RoyalShipBonus = false;
+    setup->RoyalCaptainBonus = *captain;
+  }
 
   if (seed) SetAIRandomState(*seed);
   if (noBudget) AITimeBudget = false;
-  TAIVsAIResult r = RunAIVsAI(*setup, [quiet](const std::string& line) {
+  // The search's own account of each turn comes out before the turn's first log line.
+  std::vector<std::string> traced;
+  if (trace) AITrace = &traced;
+  TAIVsAIResult r = RunAIVsAI(*setup, [&](const std::string& line) {
+    if (!traced.empty()) {
+      if (!quiet) {
+        if (!LastPlanText.empty()) std::cout << "plán: " << LastPlanText << "\n";
+        for (const std::string& t : traced) std::cout << "ai: " << t << "\n";
+      }
+      traced.clear();
+    }
     if (!quiet) std::cout << ClockNow() << " " << line << "\n";
   });
+  AITrace = nullptr;
   if (!replayPath.empty()) {
     if (!r.Replay.SaveToFile(replayPath, err))
       return Fail("▶ Záznam bitvy nejde uložit: " + replayPath + " (" + err + ")");

@@ -33,7 +33,7 @@ const TCommand kCommands[] = {
      "map check FILE... | list | export STATE NAME [--dir DIR] [--force]  campaign map files"},
     {"battle", kel::cli::CmdBattle,
      "battle --map MAP --royal LEVEL --pirates LEVEL [--seed N] [--no-budget] [--replay FILE] "
-     "[--quiet]  two computer levels fight a whole battle"},
+     "[--quiet] [--trace] [--captain LEVEL]  two computer levels fight a whole battle"},
     {"league", kel::cli::CmdLeague,
      "league --levels 1,3,5 --maps 0-5 --games N [--seed N] [--jobs J] [--no-budget] "
      "[--replays DIR]  every pair of levels on every map, both sides"},

@@ -2,48 +2,22 @@
 // and replays that verify.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "cli_run.h"
 #include "records/json_writer.h"
 
 namespace kel {
 namespace {
 
-struct TCliRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+using clitest::TRun;
 
 std::string Scratch(const std::string& name) {
-  return ::testing::TempDir() + "kelbattle_" + std::to_string(::getpid()) + "_" + name;
-}
-
-TCliRun RunCli(const std::string& args) {
-  const char* exe = std::getenv("KEL_CLI");
-  EXPECT_NE(exe, nullptr) << "KEL_CLI not set";
-  TCliRun r;
-  if (!exe) return r;
-  const std::string err = Scratch("stderr");
-  const std::string cmd = std::string("'") + exe + "' " + args + " </dev/null 2>'" + err + "'";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.Out.append(buf.data(), n);
-  const int st = ::pclose(p);
-  r.Code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::ifstream e(err);
-  r.Err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-  return r;
+  return clitest::TempPath("battle_" + name);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -69,6 +43,8 @@ TEST(BattleCli, BadInputGetsOneLineAndExit2) {
       {"battle --map 0 --royal 1 --pirates 1 --seed 4294967296", "--seed musí být číslo"},
       {"battle --map 0 --royal 1 --pirates 1 --seed", "--seed potřebuje hodnotu"},
       {"battle --map 0 --royal 1 --pirates 1 --fast", "neznámá volba --fast"},
+      {"battle --map 0 --royal 1 --pirates 1 --captain 6",
+       "--captain musí být úroveň kapitána 0..5, ne 6"},
       {"battle --map 0 --royal 1 --pirates 1 --quiet --replay /nonexistent/dir/b.json",
        "Záznam bitvy nejde uložit: /nonexistent/dir/b.json"},
       {"league --levels 1 --maps 0 --games 1", "aspoň dvě různé úrovně"},
@@ -82,7 +58,7 @@ TEST(BattleCli, BadInputGetsOneLineAndExit2) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Args);
-    const TCliRun r = RunCli(c.Args);
+    const TRun r = clitest::Cli(c.Args);
     EXPECT_EQ(r.Code, 2);
     EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
     EXPECT_EQ(Lines(r.Err).size(), 1u) << r.Err;
@@ -92,8 +68,8 @@ TEST(BattleCli, BadInputGetsOneLineAndExit2) {
 
 TEST(BattleCli, LogLinesThenSummaryAndAReplayThatVerifies) {
   const std::string replay = Scratch("battle.json");
-  const TCliRun r = RunCli("battle --map 0 --royal 5 --pirates 2 --seed 11 --no-budget --replay '" +
-                           replay + "'");
+  const TRun r = clitest::Cli(
+      "battle --map 0 --royal 5 --pirates 2 --seed 11 --no-budget --replay '" + replay + "'");
   ASSERT_EQ(r.Code, 0) << r.Err;
   const std::vector<std::string> lines = Lines(r.Out);
   ASSERT_GE(lines.size(), 6u);
@@ -112,7 +88,7 @@ TEST(BattleCli, LogLinesThenSummaryAndAReplayThatVerifies) {
             (std::vector<std::string>{"winner", "rounds", "royal_left", "pirates_left", "hash"}));
   EXPECT_TRUE(summary["winner"] == 1 || summary["winner"] == 2);
 
-  const TCliRun v = RunCli("replay verify '" + replay + "'");
+  const TRun v = clitest::Cli("replay verify '" + replay + "'");
   EXPECT_EQ(v.Code, 0) << v.Out << v.Err;
   EXPECT_NE(v.Out.find("přehrání sedí"), std::string::npos) << v.Out;
   std::ifstream f(replay, std::ios::binary);
@@ -136,18 +112,31 @@ TEST(BattleCli, SeedAndNoBudgetReproduceTheBattle) {
         s += (l.size() > 9 && l[2] == ':' ? l.substr(9) : l) + "\n";
       return s;
     };
-    const TCliRun a = RunCli(args), b = RunCli(args);
+    const TRun a = clitest::Cli(args), b = clitest::Cli(args);
     ASSERT_EQ(a.Code, 0) << a.Err;
     EXPECT_EQ(untimed(a.Out), untimed(b.Out));
-    const TCliRun qa = RunCli(args + " --quiet"), qb = RunCli(args + " --quiet");
+    const TRun qa = clitest::Cli(args + " --quiet"), qb = clitest::Cli(args + " --quiet");
     EXPECT_EQ(qa.Out, qb.Out);
     EXPECT_EQ(Lines(qa.Out).size(), 1u);
     EXPECT_EQ(Lines(qa.Out).back(), Lines(a.Out).back());
   }
 }
 
+// As a captain's fleet the Royal side gets its captain bonus instead of the level's ship
+// bonus; the trace shows the search's choices before each turn.
+TEST(BattleCli, CaptainFleetAndTrace) {
+  const TRun r = clitest::Cli("battle --map 5 --royal 5 --pirates 3 --captain 5 --seed 4 --trace");
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Out.find(" Bonus kapitána úr. 5 (Královští): "), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find("Královští — bonus lodí"), std::string::npos);
+  EXPECT_NE(r.Out.find("Piráti — bonus lodí AI 20 % (Kapitán)"), std::string::npos);
+  EXPECT_NE(r.Out.find("\nplán: síla "), std::string::npos);
+  EXPECT_NE(r.Out.find("\nai: T1 Král krok: vybráno "), std::string::npos);
+  EXPECT_TRUE(JsonParse(Lines(r.Out).back()).is_object());
+}
+
 TEST(BattleCli, CampaignMap) {
-  const TCliRun r = RunCli("battle --map CAMP_05:1 --royal 3 --pirates 3 --seed 2 --quiet");
+  const TRun r = clitest::Cli("battle --map CAMP_05:1 --royal 3 --pirates 3 --seed 2 --quiet");
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_TRUE(JsonParse(r.Out).is_object()) << r.Out;
 }
@@ -159,7 +148,7 @@ TEST(LeagueCli, SmallLeagueFinishesAndEveryReplayVerifies) {
   const std::string args =
       "league --levels 1,3 --maps 0,CAMP_05:1 --games 1 --seed 7 --no-budget --replays '" + dir +
       "'";
-  const TCliRun r = RunCli(args + " --jobs 2");
+  const TRun r = clitest::Cli(args + " --jobs 2");
   ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
   EXPECT_NE(r.Out.find("Plavčík (1) × Kapitán (3)"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("záznamy bitev ověřeny: 4/4"), std::string::npos) << r.Out;
@@ -171,7 +160,7 @@ TEST(LeagueCli, SmallLeagueFinishesAndEveryReplayVerifies) {
     ++n;
   }
   EXPECT_EQ(n, 4);
-  const TCliRun v = RunCli("replay verify" + files);
+  const TRun v = clitest::Cli("replay verify" + files);
   EXPECT_EQ(v.Code, 0) << v.Out << v.Err;
 
   // One process or two: the same battles, so the same table of results.
@@ -179,7 +168,7 @@ TEST(LeagueCli, SmallLeagueFinishesAndEveryReplayVerifies) {
     const size_t from = out.find("dvojice"), to = out.find("úroveň");
     return out.substr(from, to - from);
   };
-  const TCliRun one = RunCli(args + " --jobs 1");
+  const TRun one = clitest::Cli(args + " --jobs 1");
   ASSERT_EQ(one.Code, 0) << one.Out;
   EXPECT_EQ(results(one.Out), results(r.Out));
   fs::remove_all(dir);
