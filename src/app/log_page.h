@@ -1,0 +1,34 @@
+// The log page ("Deník"): the whole battle log, scrolled to its end, with the way back to
+// the battle and the export to the clipboard and the documents folder.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QPlainTextEdit;
+
+namespace kel {
+
+class TFlatButton;
+
+class TLogPage : public QWidget {
+ public:
+  explicit TLogPage(QWidget* AParent = nullptr);
+
+  void AppendLine(const QString& ALine);
+  void ClearLines();
+  QString Text() const;
+  // The "⚓ Zpět do bitvy" button shows only while a battle is on (screen mode 1).
+  void SetBackToBattleVisible(bool AVisible);
+  bool BackToBattleVisible() const;
+
+  std::function<void()> OnBackToBattle;
+  std::function<void()> OnExport;
+
+ private:
+  QPlainTextEdit* FText;
+  TFlatButton* FBack;
+  TFlatButton* FExport;
+};
+
+}  // namespace kel

@@ -1,0 +1,679 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstring>
+
+#include "ai/profiles.h"
+#include "app/assets.h"
+#include "app/board_view.h"
+#include "app/gfx_helper.h"
+#include "app/log_page.h"
+#include "app/menu_frame.h"
+#include "app/platform_hooks.h"
+#include "app/qt_ui_queue.h"
+#include "app/result_frame.h"
+#include "app/widgets.h"
+#include "rules/catalog.h"
+#include "rules/format.h"
+#include "rules/lang.h"
+#include "rules/missions.h"
+
+namespace kel {
+
+namespace {
+
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// __DATE__ ("Mmm dd yyyy") as "yyyy-mm-dd".
+std::string BuildDate() {
+  static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const char* d = __DATE__;
+  int month = 1;
+  for (int i = 0; i < 12; ++i)
+    if (std::strncmp(d, kMonths + 3 * i, 3) == 0) month = i + 1;
+  const int day = (d[4] == ' ' ? 0 : d[4] - '0') * 10 + (d[5] - '0');
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4s-%02d-%02d", d + 7, month, day);
+  return buf;
+}
+
+TFlatButton* BarButton(const QString& ACaption, QWidget* AParent) {
+  auto* b = new TFlatButton(ACaption, AParent);
+  b->SetColors(0xFF13233A, 0xFF1E3A5F, 0xFFFFFFFF);
+  b->SetFontSize(15, true);
+  b->SetRadius(10);
+  b->setFixedHeight(38);
+  return b;
+}
+
+QWidget* Bar(QWidget* AParent, TColor AFill) {
+  auto* w = new QWidget(AParent);
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, Col(AFill));
+  w->setPalette(pal);
+  return w;
+}
+
+}  // namespace
+
+std::string TFormMain::LogHeaderText() {
+#ifdef NDEBUG
+  const char* kind = "Release";
+#else
+  const char* kind = "Debug";
+#endif
+  return Fmt("=== Keelwright v%s (%s) %s %s: Bitevní deník spuštěn ===", kAppVersion, BuildDate(),
+             "Linux", kind);
+}
+
+TFormMain::TFormMain(std::unique_ptr<IPlatformHooks> AHooks, QWidget* AParent)
+    : QWidget(AParent),
+      FHooks(AHooks ? std::move(AHooks) : CreatePlatformHooks()),
+      FJobs(AppUiQueue()) {
+  // 1. Clock, random generator, defaults.
+  FClock.start();
+  FStartMs = FClock.elapsed();
+  FRandom.seed(std::random_device{}());
+  setWindowTitle(QStringLiteral("Keelwright"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Col(0xFF0B1320));
+  setPalette(pal);
+  setFocusPolicy(Qt::StrongFocus);
+
+  // 2. Captains.
+  LoadCaptains();
+  // 3. Language (the game stays Czech), the base ship look, the ship table.
+  SetCurrentLanguage(0);
+  FBattle.FLookBase = CurrentShipLook();
+  LoadShipTable();
+  // 4. Pictures for the screens.
+  FGfx = std::make_unique<TGfxHelper>(this);
+  // 5. Frames.
+  FBattle.FAILevel = 2;
+  CreateFrames();
+  // 6. Timers.
+  CreateTimers();
+  // 10. Status line and version.
+  SetStatus(QStringLiteral("⚓ Kapitán: ") + Q(FProfiles.CurrentName()));
+  // 12. The battle screen's defaults and key handling.
+  CreateBattleScreen();
+  FHooks->SetBackHandler([this] { return HandleBackKey(true); });
+  // 13. A battle exists from the start, so the board is never empty.
+  NewGame(0, FBattle.FAILevel);
+  // 14. The log starts with its header.
+  WriteLogHeader();
+  // 15. Until the main menu is the first screen, start-up ends on the board.
+  SetUIMode(1);
+  ShowBoardPage();
+}
+
+TFormMain::~TFormMain() {
+  // Nothing may land in this window once it goes: stop the timers, then every background
+  // thread (joined), before the child widgets are destroyed.
+  for (QTimer* t : {&FAnimTimer, &FInboxTimer, &FLobbyTimer, &FOnlineTimer, &FSparTimer, &FRpTimer,
+                    &FRematchTimer})
+    t->stop();
+  if (FBoard) FBoard->ZoomTimer().stop();
+  FJobs.StopAll();
+  FHooks->SetBackHandler(nullptr);
+  if (FScreenOn) FHooks->SetKeepScreenOn(false);
+}
+
+void TFormMain::LoadCaptains() {
+  SetProfileFileName("kel_players.json");
+  std::string note;
+  if (!FProfiles.Load(note) && !note.empty()) FStartNotes.push_back("Kapitáni: " + note);
+  if (FProfiles.Count() == 0) {
+    FProfiles.AddPlayer("Kapitán", 0, 1200, 0, false, 0, false);
+    std::string err;
+    if (!FProfiles.Save(err)) FStartNotes.push_back("Kapitáni: profil nelze uložit: " + err);
+    FFirstRun = true;
+  }
+}
+
+void TFormMain::CreateFrames() {
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+
+  // The thin title bar of the menu pages: back, title, share.
+  FMenuBar = Bar(this, 0xFF0D1B2E);
+  auto* mb = new QHBoxLayout(FMenuBar);
+  mb->setContentsMargins(8, 6, 8, 6);
+  auto* back = BarButton(QStringLiteral("‹"), FMenuBar);
+  back->setFixedWidth(46);
+  FMenuBarTitle = new QLabel(FMenuBar);
+  FMenuBarTitle->setFont(SizedFont(17, true));
+  FMenuBarTitle->setStyleSheet(QStringLiteral("color: #FFD166;"));
+  FMenuBarTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  FMenuBarShare = BarButton(QStringLiteral("📤"), FMenuBar);
+  FMenuBarShare->setFixedWidth(46);
+  mb->addWidget(back);
+  mb->addWidget(FMenuBarTitle, 1);
+  mb->addWidget(FMenuBarShare);
+  connect(back, &QAbstractButton::clicked, this, [this] { ShowMenu(); });
+  connect(FMenuBarShare, &QAbstractButton::clicked, this, [this] { btnCopyLogClick(); });
+  FMenuBar->hide();
+  col->addWidget(FMenuBar);
+
+  FStack = new QStackedWidget(this);
+  col->addWidget(FStack, 1);
+
+  FMenu = new TfrmMenu(FStack);
+  FMenu->OnMenuTile = [this](int t) { OnMenuTile(t); };
+  FMenu->OnQuickBattle = [this](int m) {
+    ConfirmDropSuspended([this, m] {
+      NewGame(m, FBattle.FAILevel);
+      SetUIMode(1);
+      ShowBoardPage();
+    });
+  };
+  FStack->insertWidget(pgMenu, FMenu);
+
+  FGamePage = BuildBoardPage();
+  FStack->insertWidget(pgGame, FGamePage);
+
+  FLogPage = new TLogPage(FStack);
+  FLogPage->OnBackToBattle = [this] { ShowBoardPage(); };
+  FLogPage->OnExport = [this] { btnCopyLogClick(); };
+  FStack->insertWidget(pgLog, FLogPage);
+  FLog.OnLine = [this](const std::string& l) { FLogPage->AppendLine(Q(l)); };
+  FLog.OnClear = [this] { FLogPage->ClearLines(); };
+
+  FResult = new TfrmResult(FStack);
+  FResult->Init(FGfx.get());
+  FResult->OnAgain = [this] { CloseResult(true); };
+  FResult->OnMenu = [this] { CloseResult(false); };
+  FResult->OnShare = [this] {
+    const QString text = FResult->TitleText() + QLatin1Char('\n') + FResult->DescText() +
+                         QLatin1Char('\n') + FResult->StatsText() + QLatin1Char('\n') +
+                         QStringLiteral("Keelwright v") + Q(kAppVersion);
+    if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(text);
+  };
+  FStack->insertWidget(pgResult, FResult);
+
+  FVersion = new QLabel(QStringLiteral("v") + Q(kAppVersion), this);
+  FVersion->setStyleSheet(QStringLiteral("color: #64748B;"));
+  FVersion->setFont(SizedFont(11, false));
+  FVersion->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  // The message frame lies over everything; hidden until a message comes.
+  FMsg = new TfrmMessage(this);
+  FMsg->hide();
+}
+
+QWidget* TFormMain::BuildBoardPage() {
+  auto* page = new QWidget(FStack);
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+
+  FTopBar = Bar(page, 0xFF0D1B2E);
+  auto* top = new QHBoxLayout(FTopBar);
+  top->setContentsMargins(8, 6, 8, 6);
+  top->setSpacing(8);
+  auto* menu = BarButton(QStringLiteral("‹ Menu"), FTopBar);
+  menu->setFixedWidth(92);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(0);
+  // Long mission names end in "…" rather than widen the window.
+  FTopTitle = new TElidedLabel(FTopBar);
+  FTopTitle->setFont(SizedFont(14, true));
+  FTopTitle->SetColor(0xFFFFD166);
+  FTopTurn = new TElidedLabel(FTopBar);
+  FTopTurn->setFont(SizedFont(12, false));
+  FTopTurn->SetColor(0xFFCBD5E1);
+  titles->addWidget(FTopTitle);
+  titles->addWidget(FTopTurn);
+  auto* help = BarButton(QStringLiteral("?"), FTopBar);
+  help->setFixedWidth(42);
+  auto* log = BarButton(QStringLiteral("📜"), FTopBar);
+  log->setFixedWidth(46);
+  top->addWidget(menu);
+  top->addLayout(titles, 1);
+  top->addWidget(help);
+  top->addWidget(log);
+  connect(menu, &QAbstractButton::clicked, this, [this] { BattleMenuClick(); });
+  connect(help, &QAbstractButton::clicked, this, [this] { btnHelpClick(); });
+  connect(log, &QAbstractButton::clicked, this, [this] { LogTopClick(); });
+
+  FBoard = new TBoardView(FBattle, page);
+
+  FGameBar = Bar(page, 0xFF0D1B2E);
+  auto* bottom = new QHBoxLayout(FGameBar);
+  bottom->setContentsMargins(10, 6, 10, 6);
+  FStatus = new QLabel(FGameBar);
+  FStatus->setFont(SizedFont(13, false));
+  FStatus->setStyleSheet(QStringLiteral("color: #E2E8F0;"));
+  FStatus->setWordWrap(true);
+  FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  FStatus->setMinimumHeight(34);
+  bottom->addWidget(FStatus, 1);
+
+  col->addWidget(FTopBar);
+  col->addWidget(FBoard, 1);
+  col->addWidget(FGameBar);
+  return page;
+}
+
+void TFormMain::CreateTimers() {
+  // The online polls and clocks run once the online screens exist; until then they are
+  // made (so the shutdown order holds) but not started.
+  FInboxTimer.setInterval(15000);
+  FLobbyTimer.setInterval(10000);
+  FOnlineTimer.setInterval(1000);
+  FSparTimer.setInterval(3000);
+  FRpTimer.setSingleShot(false);
+  FRematchTimer.setSingleShot(true);
+}
+
+void TFormMain::CreateBattleScreen() {
+  FBattle.FZoomSelLevel = 3;
+  FBattle.FSelected = -1;
+  FBattle.FLockedTargetIdx = -1;
+  FBattle.FInspectedUnitIdx = -1;
+  FAnimTimer.setInterval(20);
+  if (const TPlayerProfile* p = FProfiles.GetActive()) FBattle.FZoomSelLevel = p->PrefZoomLevel;
+}
+
+void TFormMain::WriteLogHeader() {
+  FLog.Clear();
+  AddLog(LogHeaderText());
+  AddLog("Lodě: " + ShipTableSource());
+  AddLog(Fmt("Start: hlavní menu za %d ms", static_cast<long long>(FClock.elapsed() - FStartMs)));
+  for (const std::string& n : FStartNotes) AddLog(n);
+  FStartNotes.clear();
+}
+
+int TFormMain::CaptainFlag() {
+  const TPlayerProfile* p = FProfiles.GetActive();
+  return p ? p->PrefFlag : -1;
+}
+
+void TFormMain::ApplySideColours() {
+  FBattle.ApplySideColours(CaptainFlag());
+}
+
+void TFormMain::SetScreenOn(bool AOn) {
+  if (AOn == FScreenOn) return;
+  FScreenOn = AOn;
+  FHooks->SetKeepScreenOn(AOn);
+}
+
+void TFormMain::SetUIMode(int AMode) {
+  FUIMode = AMode;
+  const bool battle = AMode == 1;
+  FTopBar->setVisible(battle);
+  FGameBar->setVisible(battle);
+  FVersion->setVisible(AMode == 0);
+  FLogPage->SetBackToBattleVisible(AMode != 0);
+  if (AMode != 0) {
+    FMenuBar->hide();
+    FStack->setCurrentIndex(pgGame);
+  }
+  SetScreenOn(AMode != 0);
+}
+
+void TFormMain::ShowMenu() {
+  SetUIMode(0);
+  FMenuBar->hide();
+  FMenu->SetContinueEnabled(FBattle.FBattleSuspended);
+  FStack->setCurrentIndex(pgMenu);
+  SetStatus(QStringLiteral("Hlavní menu"));
+}
+
+void TFormMain::ShowMenuBar(const QString& ATitle) {
+  FMenuBarTitle->setText(ATitle);
+  FMenuBarShare->setVisible(ATitle == QStringLiteral("Deník") || ATitle == QStringLiteral("Test"));
+  FMenuBar->show();
+}
+
+void TFormMain::OnMenuTile(int ATile) {
+  switch (ATile) {
+    case 10:
+      ResumeBattle();
+      break;
+    case 13:
+      ShowMenuBar(QStringLiteral("Deník"));
+      ShowLogPage();
+      break;
+    default:
+      ShowInfo(QStringLiteral("⚓ Menu"), QStringLiteral("Tahle obrazovka se teprve staví."), 2,
+               mkInfo);
+      break;
+  }
+}
+
+void TFormMain::ShowBoardPage() {
+  FStack->setCurrentIndex(pgGame);
+  FBoard->update();
+}
+
+void TFormMain::ShowLogPage() {
+  FStack->setCurrentIndex(pgLog);
+}
+
+TPage TFormMain::CurrentPage() const {
+  return static_cast<TPage>(FStack->currentIndex());
+}
+
+void TFormMain::NewGame(int AMissionIndex, int ALevel) {
+  FBattle.FBattleSuspended = false;
+  FBattle.FPlayerActs = 0;
+  FBattle.FAnimFollow = false;
+  FBattle.FShipLab = false;
+  if (!FBattle.FNetGame) FBattle.FLocalSide = 1;
+  ApplySideColours();
+
+  FBattle.FCurrentMissionId = AMissionIndex;
+  FBattle.FGameOver = false;
+  FBattle.FRecordResult = false;
+  FBattle.FBurns.clear();
+
+  const TMissionDef mission = GetMission(AMissionIndex);
+  FBattle.FState = CreateBattleState(mission);
+  FBattle.FAILevel = ALevel;
+  FBattle.FAIProfile = GetLevelProfile(ALevel);
+  FBattle.ClearSelection();
+  FBoard->FitOnNextLayout();
+  RefreshBattleBars();
+
+  AddLog(Fmt("--- Nová hra: Mise %d (%s), AI úroveň %d, Vítr: %s ---", AMissionIndex + 1,
+             MissionName(mission), ALevel, DirectionName(FBattle.FState.WindDir)));
+  FReplay.Clear();
+  FReplay.AppVersion = std::string(kAppVersion);
+  FReplay.Mode = "ai";
+  FReplay.MissionId = AMissionIndex;
+  FReplay.MissionName = MissionName(mission);
+  FReplay.Royal = FProfiles.CurrentName();
+  FReplay.Created = TLocalDateTime::Now();
+  Repaint();
+}
+
+void TFormMain::RefreshBattleBars() {
+  const TMissionDef m = GetMission(FBattle.FCurrentMissionId);
+  FTopTitle->SetText(
+      QStringLiteral("Mise %1: %2").arg(FBattle.FCurrentMissionId + 1).arg(Q(MissionName(m))));
+  const TSimState& s = FBattle.FState;
+  const int cap = s.Objective.GameTurnLimit();
+  QString turn = cap > 0 ? QStringLiteral("Tah %1/%2").arg(s.TurnNumber).arg(cap)
+                         : QStringLiteral("Tah %1").arg(s.TurnNumber);
+  turn += QStringLiteral(" · Vítr: ") + Q(DirectionShortName(s.WindDir));
+  FTopTurn->SetText(turn);
+}
+
+void TFormMain::Repaint() {
+  if (FBoard) FBoard->update();
+}
+
+void TFormMain::AddLog(std::string_view AText) {
+  FLog.Add(AText);
+}
+
+void TFormMain::btnCopyLogClick() {
+  const std::string text = FLog.Text();
+  if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(Q(text));
+  const std::string path = LogExportPath();
+  std::string err;
+  if (ExportLogFile(text, err))
+    AddLog("Log uložen do: " + path);
+  else
+    AddLog("Chyba zápisu logu: " + err);
+  ShowInfo(QStringLiteral("Bitevní Log"),
+           QStringLiteral("Deník zkopírován do schránky i do souboru:\n") + Q(path), 3, mkInfo);
+}
+
+void TFormMain::ShowInfo(const QString& ATitle, const QString& AText, int ASeconds, int AKind) {
+  if (!FMsg) {
+    QMessageBox::information(this, ATitle, AText);
+    return;
+  }
+  TMessageRequest r;
+  r.Picture = AKind == mkWarning
+                  ? QStringLiteral("WARNING")
+                  : (AKind == mkError ? QStringLiteral("ERROR") : QStringLiteral("INFO"));
+  r.Title = ATitle;
+  r.Text = AText;
+  r.TimeoutMs = ASeconds > 0 ? ASeconds * 1000 : -1;
+  FMsg->Show(std::move(r));
+}
+
+void TFormMain::ShowAsk(const QString& ATitle, const QString& AText, const QString& AYes,
+                        const QString& ANo, TProc AOnYes, TProc AOnNo, const QString& AAlt,
+                        TProc AOnAlt) {
+  if (!FMsg) return;
+  TMessageRequest r;
+  r.Title = ATitle;
+  r.Text = AText;
+  r.Confirm = true;
+  r.Yes = AYes;
+  r.No = ANo;
+  r.Alt = AAlt;
+  r.OnYes = std::move(AOnYes);
+  r.OnNo = std::move(AOnNo);
+  r.OnAlt = std::move(AOnAlt);
+  FMsg->Show(std::move(r));
+}
+
+void TFormMain::ShowInput(const QString& ATitle, const QString& AText, const QString& ADefault,
+                          TInputProc AOnOk) {
+  if (FMsg) FMsg->ShowInput(ATitle, AText, ADefault, std::move(AOnOk));
+}
+
+void TFormMain::RunAfter(TProc AFn, int AMs) {
+  if (!AFn) return;
+  // The window is the context: when it is destroyed first, the call is dropped.
+  if (AMs <= 0)
+    QMetaObject::invokeMethod(this, std::move(AFn), Qt::QueuedConnection);
+  else
+    QTimer::singleShot(AMs, this, std::move(AFn));
+}
+
+void TFormMain::SetStatus(const QString& AText) {
+  if (FStatus) FStatus->setText(AText);
+}
+
+QString TFormMain::Status() const {
+  return FStatus ? FStatus->text() : QString();
+}
+
+void TFormMain::TrySuspendBattle() {
+  if (FBattle.FAnimating || FBattle.FAIThinking || FBattle.FAIvsAI) {
+    ShowInfo(QStringLiteral("⚓ Bitva"), QStringLiteral("Počkej na dokončení tahu."), 2, mkInfo);
+    return;
+  }
+  if (FBattle.FGameOver) return;
+  ShowAsk(
+      QStringLiteral("⚓ Odejít do menu?"),
+      QStringLiteral("Bitva zůstane rozehraná — vrátíš se dlaždicí Pokračovat."),
+      QStringLiteral("Ano"), QStringLiteral("Ne"),
+      [this] {
+        // The answer may come late: check again.
+        if (FBattle.FAnimating || FBattle.FAIThinking || FBattle.FGameOver) return;
+        FBattle.ClearSelection();
+        FBattle.FBattleSuspended = true;
+        AddLog("Bitva odložena — v menu Pokračovat");
+        ShowMenu();
+      },
+      nullptr, QStringLiteral("Vzdát"), [this] { SurrenderBattle(); });
+}
+
+void TFormMain::ResumeBattle() {
+  if (!FBattle.FBattleSuspended) {
+    ShowInfo(QStringLiteral("⚓ Pokračovat"), QStringLiteral("Žádná rozehraná bitva."), 2, mkInfo);
+    return;
+  }
+  FBattle.FBattleSuspended = false;
+  SetUIMode(1);
+  ShowBoardPage();
+  RefreshBattleBars();
+  Repaint();
+  SetStatus(QStringLiteral("Pokračuješ v bitvě"));
+}
+
+void TFormMain::ConfirmDropSuspended(TProc AThen) {
+  if (!FBattle.FBattleSuspended) {
+    if (AThen) AThen();
+    return;
+  }
+  ShowAsk(QStringLiteral("⚓ Rozehraná bitva"),
+          QStringLiteral("Rozehraná bitva skončí jako prohra — pokračovat?"), QStringLiteral("Ano"),
+          QStringLiteral("Ne"), [this, then = std::move(AThen)] {
+            FBattle.FBattleSuspended = false;
+            if (FBattle.FRecordResult && !FBattle.FGameOver) {
+              FBattle.FRecordResult = false;
+              FProfiles.RecordGameResult(FBattle.FAILevel, FBattle.FAIProfile.AIElo, grLoss);
+              FProfiles.Save();
+              AddLog("*** Rozehraná bitva vzdána (nová bitva) ***");
+            }
+            if (then) then();
+          });
+}
+
+void TFormMain::SurrenderBattle() {
+  ShowBoardPage();
+  QString text = QStringLiteral("Ukončit bitvu a začít novou?");
+  if (FBattle.FRecordResult) text += QStringLiteral("\n(započte se jako prohra)");
+  ShowAsk(QStringLiteral("🏳️ Vzdát bitvu"), text, QStringLiteral("Ano"), QStringLiteral("Ne"),
+          [this] {
+            FBattle.FAIvsAI = false;
+            if (FBattle.FRecordResult) {
+              FBattle.FRecordResult = false;
+              FProfiles.RecordGameResult(FBattle.FAILevel, FBattle.FAIProfile.AIElo, grLoss);
+              FProfiles.Save();
+              AddLog("*** Bitva vzdána ***");
+            }
+            ReturnToSetup();
+          });
+}
+
+void TFormMain::ReturnToSetup() {
+  // No setup screens yet: every source leads back to the menu.
+  ShowMenu();
+}
+
+void TFormMain::CloseResult(bool AAgain) {
+  if (FStack->currentIndex() == pgResult) ShowBoardPage();
+  // Until the setups exist, "again" and "back" both return through ReturnToSetup / menu.
+  if (AAgain)
+    ReturnToSetup();
+  else
+    ShowMenu();
+}
+
+void TFormMain::BattleMenuClick() {
+  if (FBattle.FGameOver && !FBattle.FNetGame) {
+    CloseResult(false);
+    return;
+  }
+  TrySuspendBattle();
+}
+
+void TFormMain::btnHelpClick() {
+  ShowAsk(
+      Q(BuiltInText(BuiltInRulesTitle)), Q(BuiltInText(BuiltInRulesText)),
+      QStringLiteral("⚙ ") + Q(LangText("settings.title")), Q(LangText("common.close")),
+      [this] {
+        ShowInfo(Q(LangText("settings.title")), QStringLiteral("Nastavení se teprve staví."), 2,
+                 mkInfo);
+      },
+      nullptr, QStringLiteral("⚓ ") + Q(LangText("menu.ships")),
+      [this] {
+        ShowInfo(Q(LangText("menu.ships")), QStringLiteral("Kodex lodí se teprve staví."), 2,
+                 mkInfo);
+      });
+}
+
+void TFormMain::LogTopClick() {
+  ShowLogPage();
+}
+
+bool TFormMain::HandleBackKey(bool ABack) {
+  // A question in front: answered as by its close button.
+  if (FMsg->IsQuestion()) {
+    FMsg->PressNo();
+    return true;
+  }
+  if (FStack->currentIndex() == pgResult) {
+    CloseResult(false);
+    return true;
+  }
+  if (FStack->currentIndex() == pgMenu && FUIMode == 0) return false;
+  if (FUIMode == 0) {
+    ShowMenu();
+    return true;
+  }
+  if (FUIMode == 1 && FStack->currentIndex() != pgGame) {
+    ShowBoardPage();
+    return true;
+  }
+  if (FUIMode == 1 && ABack) {
+    TrySuspendBattle();
+    return true;
+  }
+  if (FBattle.FAnimating) return true;
+  if (FUIMode != 1 || FBattle.FSelected >= 0 || FBattle.FNetGame) {
+    FBattle.ClearSelection();
+    Repaint();
+  } else {
+    TrySuspendBattle();
+  }
+  return true;
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* AEvent) {
+  if (AEvent->key() == Qt::Key_Escape || AEvent->key() == Qt::Key_Back) {
+    const bool back = AEvent->key() == Qt::Key_Back;
+    const bool consumed = HandleBackKey(back);
+    if (back && consumed) FSwallowBackRelease = true;
+    if (consumed)
+      AEvent->accept();
+    else
+      AEvent->ignore();
+    return;
+  }
+  QWidget::keyPressEvent(AEvent);
+}
+
+void TFormMain::keyReleaseEvent(QKeyEvent* AEvent) {
+  if (AEvent->key() == Qt::Key_Back && FSwallowBackRelease) {
+    FSwallowBackRelease = false;
+    AEvent->accept();
+    return;
+  }
+  QWidget::keyReleaseEvent(AEvent);
+}
+
+void TFormMain::resizeEvent(QResizeEvent* AEvent) {
+  QWidget::resizeEvent(AEvent);
+  if (FMsg) {
+    FMsg->setGeometry(rect());
+    if (FMsg->isVisible()) FMsg->LayoutMessage(width(), height());
+  }
+  if (FVersion) {
+    FVersion->adjustSize();
+    FVersion->move(width() - FVersion->width() - 8, height() - FVersion->height() - 6);
+    FVersion->raise();
+  }
+  if (FMsg) FMsg->raise();
+}
+
+void TFormMain::closeEvent(QCloseEvent* AEvent) {
+  // Background work stops before the window goes, so no result finds it half destroyed.
+  FJobs.StopAll();
+  QWidget::closeEvent(AEvent);
+}
+
+}  // namespace kel

@@ -1,0 +1,184 @@
+// The game window: owns the one live battle, the screens (pages of one stack), the
+// overlays, the battle log, the timers and the background jobs. It starts the game in
+// order, routes the Escape/Back chain, suspends and resumes the battle and shuts down
+// orderly. The screens keep their own logic; the window wires them together.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/background_jobs.h"
+#include "app/battle_log.h"
+#include "app/battle_state.h"
+#include "app/message_frame.h"
+#include "app/platform_hooks.h"
+#include "records/profiles.h"
+#include "records/replay.h"
+
+class QLabel;
+class QStackedWidget;
+
+namespace kel {
+
+class TBoardView;
+class TElidedLabel;
+class TFlatButton;
+class TGfxHelper;
+class TLogPage;
+class TfrmMenu;
+class TfrmResult;
+
+// The screens of the stack.
+enum TPage { pgMenu = 0, pgGame = 1, pgLog = 2, pgResult = 3 };
+
+// Message kinds of ShowInfo: the status picture "INFO", "WARNING" or "ERROR".
+enum TMsgKind { mkInfo = 0, mkWarning = 1, mkError = 2 };
+
+class TFormMain : public QWidget {
+ public:
+  // Runs the whole start-up; afterwards the board of mission 0 is shown. AHooks defaults
+  // to this platform's hooks.
+  explicit TFormMain(std::unique_ptr<IPlatformHooks> AHooks = nullptr, QWidget* AParent = nullptr);
+  ~TFormMain() override;
+
+  // Screens.
+  void ShowMenu();
+  // 0 menu screens, 1 battle on the board, 2 map editor on the board.
+  void SetUIMode(int AMode);
+  int UIMode() const { return FUIMode; }
+  void OnMenuTile(int ATile);
+  // The thin title bar of the menu pages, with its back and share buttons.
+  void ShowMenuBar(const QString& ATitle);
+  void ShowBoardPage();
+  void ShowLogPage();
+  TPage CurrentPage() const;
+
+  // The battle.
+  void NewGame(int AMissionIndex, int ALevel);
+  void TrySuspendBattle();
+  void ResumeBattle();
+  void ConfirmDropSuspended(TProc AThen);
+  void SurrenderBattle();
+  void ReturnToSetup();
+  void CloseResult(bool AAgain);
+
+  // The log: one line "hh:nn:ss text".
+  void AddLog(std::string_view AText);
+  // Clipboard and "keelhauls_battle_log.txt" in the documents folder.
+  void btnCopyLogClick();
+
+  // Messages.
+  void ShowInfo(const QString& ATitle, const QString& AText, int ASeconds, int AKind);
+  void ShowAsk(const QString& ATitle, const QString& AText, const QString& AYes, const QString& ANo,
+               TProc AOnYes = nullptr, TProc AOnNo = nullptr, const QString& AAlt = QString(),
+               TProc AOnAlt = nullptr);
+  void ShowInput(const QString& ATitle, const QString& AText, const QString& ADefault,
+                 TInputProc AOnOk);
+
+  // Runs AFn once on the UI thread after AMs milliseconds (at once, queued, for <= 0);
+  // dropped when the window is gone first.
+  void RunAfter(TProc AFn, int AMs);
+  void SetStatus(const QString& AText);
+  QString Status() const;
+
+  // Escape (ABack false) or the platform's Back key (true); true when consumed.
+  bool HandleBackKey(bool ABack);
+
+  // Top bar buttons.
+  void BattleMenuClick();
+  void btnHelpClick();
+  void LogTopClick();
+
+  // Parts, for the screens that come next and for tests.
+  TBattleScreenState& Battle() { return FBattle; }
+  TBoardView* Board() const { return FBoard; }
+  TfrmMessage* Msg() const { return FMsg; }
+  TfrmResult* Result() const { return FResult; }
+  TfrmMenu* Menu() const { return FMenu; }
+  TLogPage* LogPage() const { return FLogPage; }
+  TBattleLog& Log() { return FLog; }
+  TProfileManager& Profiles() { return FProfiles; }
+  TBackgroundJobs& Jobs() { return FJobs; }
+  TGfxHelper* Gfx() const { return FGfx.get(); }
+  TReplay& Replay() { return FReplay; }
+  bool FirstRun() const { return FFirstRun; }
+  bool Animating() const { return FBattle.FAnimating; }
+  bool KeepScreenOn() const { return FScreenOn; }
+  // Timers of the window, for the turn flow, animation and online screens.
+  QTimer& AnimTimer() { return FAnimTimer; }
+
+  // The log header written at start-up: "=== Keelwright v… (date) platform kind: … ===".
+  static std::string LogHeaderText();
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override;
+  void keyReleaseEvent(QKeyEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+
+ private:
+  // Start-up, in order.
+  void LoadCaptains();
+  void CreateFrames();
+  void CreateTimers();
+  void CreateBattleScreen();
+  void WriteLogHeader();
+
+  void SetScreenOn(bool AOn);
+  void ApplySideColours();
+  void RefreshBattleBars();
+  void Repaint();
+  int CaptainFlag();
+  QWidget* BuildBoardPage();
+
+  std::unique_ptr<IPlatformHooks> FHooks;
+  std::mt19937 FRandom;
+  QElapsedTimer FClock;
+  qint64 FStartMs = 0;
+  std::vector<std::string> FStartNotes;  // logged after the header (the log starts empty)
+
+  TProfileManager FProfiles;
+  bool FFirstRun = false;
+  TBattleScreenState FBattle;
+  TBattleLog FLog;
+  TReplay FReplay;
+  TBackgroundJobs FJobs;
+  std::unique_ptr<TGfxHelper> FGfx;
+
+  int FUIMode = -1;
+  bool FScreenOn = false;
+  bool FSwallowBackRelease = false;
+
+  QWidget* FMenuBar = nullptr;  // the thin title bar of menu pages
+  QLabel* FMenuBarTitle = nullptr;
+  TFlatButton* FMenuBarShare = nullptr;
+  QStackedWidget* FStack = nullptr;
+  TfrmMenu* FMenu = nullptr;
+  QWidget* FGamePage = nullptr;
+  QWidget* FTopBar = nullptr;
+  TElidedLabel* FTopTitle = nullptr;
+  TElidedLabel* FTopTurn = nullptr;
+  QWidget* FGameBar = nullptr;
+  QLabel* FStatus = nullptr;
+  QLabel* FVersion = nullptr;
+  TBoardView* FBoard = nullptr;
+  TLogPage* FLogPage = nullptr;
+  TfrmResult* FResult = nullptr;
+  TfrmMessage* FMsg = nullptr;
+
+  QTimer FAnimTimer;
+  QTimer FInboxTimer;
+  QTimer FLobbyTimer;
+  QTimer FOnlineTimer;
+  QTimer FSparTimer;
+  QTimer FRpTimer;
+  QTimer FRematchTimer;
+};
+
+}  // namespace kel
