@@ -1,0 +1,60 @@
+// Shared pieces of the app tests: a fresh documents folder per test, event pumping.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <filesystem>
+#include <string>
+
+#include "records/ship_look.h"
+#include "records/user_dirs.h"
+
+namespace kel::testing {
+
+// Points the documents folder (captains, exported log) at a folder of its own and puts the
+// process-wide ship look back afterwards.
+class TAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    Docs = ::testing::TempDir() + "kelapp_" + std::to_string(::getpid()) + "_" +
+           std::to_string(++counter);
+    std::filesystem::remove_all(Docs);
+    std::filesystem::create_directories(Docs);
+    SetDocumentsDir(Docs);
+    FLook = CurrentShipLook();
+  }
+  void TearDown() override {
+    CurrentShipLook() = FLook;
+    SetDocumentsDir("");
+    std::error_code ec;
+    std::filesystem::permissions(Docs, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(Docs, ec);
+  }
+
+  std::string Docs;
+
+ private:
+  TShipLook FLook;
+};
+
+// Runs the event loop until the condition holds or AMs pass; whether it held.
+template <class F>
+bool PumpUntil(F ACond, int AMs = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (!ACond()) {
+    if (t.elapsed() > AMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+inline void Pump(int ATimes = 3) {
+  for (int i = 0; i < ATimes; ++i) QApplication::processEvents();
+}
+
+}  // namespace kel::testing
