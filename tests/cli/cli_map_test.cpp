@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "cli/cli_run.h"
 #include "records/state_json.h"
 #include "rules/file_io.h"
 #include "rules/json.h"
@@ -22,11 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+using clitest::TRun;
 
 fs::path Dir() {
   static const fs::path d = [] {
@@ -47,22 +44,7 @@ std::string Save(const std::string& name, const std::string& text) {
 
 // Runs the CLI (arguments already quoted for the shell), with optional environment settings.
 TRun Cli(const std::string& args, const std::string& env = "") {
-  const char* exe = std::getenv("KEL_CLI");
-  EXPECT_NE(exe, nullptr) << "KEL_CLI not set";
-  TRun r;
-  if (!exe) return r;
-  const std::string err = (Dir() / "stderr").string();
-  const std::string cmd =
-      env + " '" + std::string(exe) + "' " + args + " </dev/null 2>'" + err + "'";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.Out.append(buf.data(), n);
-  const int st = ::pclose(p);
-  r.Code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::ifstream e(err);
-  r.Err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-  return r;
+  return clitest::CliWithEnv(env, args);
 }
 
 std::string Q(const std::string& s) {
