@@ -264,3 +264,50 @@ TEST(BoardCamera, FitShowsTheWholeHeightCentredOrOnTheFleet) {
 
 }  // namespace
 }  // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(BoardCamera, ShotZoomClosesInOnFarShotsAndGoesBackUnlessThePlayerMoved) {
+  TBoardCamera cam = Desktop();
+  cam.FitBoard({17.5f, 14.25f});
+  const float wide = cam.Scale();
+  const float panX = cam.PanX();
+  // Both hexes in view and the scale close enough already: nothing moves.
+  cam.SetCamera(2.0f, -500, -300);
+  cam.ShotZoom({8, 6}, {9, 6});
+  EXPECT_EQ(cam.ShotZoomState(), 2);
+  EXPECT_FALSE(cam.Zooming());
+
+  // A long shot at the widest zoom: zoom in on the source, then back.
+  cam.SetCamera(wide, panX, 0);
+  cam.ShotZoom({2, 17}, {6, 13});
+  EXPECT_EQ(cam.ShotZoomState(), 1);
+  ASSERT_TRUE(cam.Zooming());
+  while (cam.ZoomTick()) {
+  }
+  EXPECT_GT(cam.Scale(), wide);
+  cam.ShotZoomBack();
+  EXPECT_EQ(cam.ShotZoomState(), 3);
+  while (cam.ZoomTick()) {
+  }
+  EXPECT_FLOAT_EQ(cam.Scale(), wide);
+  EXPECT_FLOAT_EQ(cam.PanX(), panX);
+
+  // The player dragged the board meanwhile: the camera stays where the player left it.
+  cam.ShotZoom({2, 17}, {6, 13});
+  while (cam.ZoomTick()) {
+  }
+  cam.SetAutoZoomed(false);
+  const float s = cam.Scale();
+  cam.ShotZoomBack();
+  EXPECT_FALSE(cam.Zooming());
+  EXPECT_FLOAT_EQ(cam.Scale(), s);
+  // Unknown hexes: no zoom decided.
+  cam.ShotZoom({-1, -1}, {3, 3});
+  EXPECT_EQ(cam.ShotZoomState(), 2);
+  EXPECT_FALSE(cam.Zooming());
+}
+
+}  // namespace
+}  // namespace kel
