@@ -81,7 +81,7 @@ TFormMain::TFormMain(std::unique_ptr<IPlatformHooks> AHooks, QWidget* AParent)
     : QWidget(AParent),
       FHooks(AHooks ? std::move(AHooks) : CreatePlatformHooks()),
       FJobs(AppUiQueue()) {
-  // 1. Clock, random generator, defaults.
+  // Start-up, in this order. The clock first, for the start-up time in the log.
   FClock.start();
   FStartMs = FClock.elapsed();
   FRandom.seed(std::random_device{}());
@@ -92,29 +92,26 @@ TFormMain::TFormMain(std::unique_ptr<IPlatformHooks> AHooks, QWidget* AParent)
   setPalette(pal);
   setFocusPolicy(Qt::StrongFocus);
 
-  // 2. Captains.
+  // Captains (the first one is made on a first run).
   LoadCaptains();
-  // 3. Language (the game stays Czech), the base ship look, the ship table.
+  // Language (the game stays Czech), the base ship look, the ship table.
   SetCurrentLanguage(0);
   FBattle.FLookBase = CurrentShipLook();
   LoadShipTable();
-  // 4. Pictures for the screens.
+  // Pictures for the screens, then the screens and overlays.
   FGfx = std::make_unique<TGfxHelper>(this);
-  // 5. Frames.
   FBattle.FAILevel = 2;
   CreateFrames();
-  // 6. Timers.
   CreateTimers();
-  // 10. Status line and version.
   SetStatus(QStringLiteral("⚓ Kapitán: ") + Q(FProfiles.CurrentName()));
-  // 12. The battle screen's defaults and key handling.
+  // The battle screen's defaults and the Back key.
   CreateBattleScreen();
   FHooks->SetBackHandler([this] { return HandleBackKey(true); });
-  // 13. A battle exists from the start, so the board is never empty.
+  // A battle exists from the start, so the board is never empty.
   NewGame(0, FBattle.FAILevel);
-  // 14. The log starts with its header.
+  // The log starts with its header.
   WriteLogHeader();
-  // 15. Until the main menu is the first screen, start-up ends on the board.
+  // Until the main menu is the first screen, start-up ends on the board.
   SetUIMode(1);
   ShowBoardPage();
 }

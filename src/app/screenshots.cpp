@@ -127,7 +127,10 @@ void PreviewDemo(TFormMain& w) {
   w.NewGame(4, 2);
   TBattleScreenState& st = w.Battle();
   for (size_t i = 0; i < st.FState.Units.size(); ++i)
-    if (st.FState.Units[i].Owner == 2) st.FInspectedUnitIdx = static_cast<int>(i);
+    if (st.FState.Units[i].Owner == 2 && st.FState.Units[i].TypeId == 0) {
+      st.FInspectedUnitIdx = static_cast<int>(i);  // the first pirate frigate
+      break;
+    }
   if (st.FInspectedUnitIdx >= 0)
     Aim(w, st.FState.Units[static_cast<size_t>(st.FInspectedUnitIdx)].Pos, 5);
   w.SetStatus(QStringLiteral("Pirátská loď: kam dopluje (světle) a kam dostřelí (červeně)"));
