@@ -1,0 +1,69 @@
+// The battle screen's route finder, target lock and the actions a confirmed plan becomes.
+// Plain calculators without Qt: they read the battle and the selection, change nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/battle_state.h"
+#include "rules/types.h"
+
+namespace kel {
+
+// "Hex [q,r] — terrain (cena n AP)" and the ship standing there; empty off the board.
+std::string HexDescription(const TSimState& AState, const THexCoord& AHex, Byte ALocalSide);
+
+// Cheapest route from AFrom to ATo for the ship AShipIndex (-1: the ship on AFrom, or the
+// active side at terrain cost without one). Never enters a goal a ship stands on. When
+// ATo cannot be reached the result is [AFrom, ATo], a route with a gap.
+std::vector<THexCoord> FindPath(const TSimState& AState, const THexCoord& AFrom,
+                                const THexCoord& ATo, int AShipIndex);
+// FindPath from the selected ship's hex; empty without a selection.
+std::vector<THexCoord> PathFromSelected(const TBattleScreenState& ASt, const THexCoord& ATo);
+// The route bent through AWaypoint to the planned route's last hex; PathFromSelected of
+// that hex when either half cannot be found.
+std::vector<THexCoord> PathViaWaypoint(const TBattleScreenState& ASt, const THexCoord& AWaypoint);
+
+// Every hex of the route next to the one before it, on the board, no hex repeated
+// back-to-back. A route FindPath gave up on fails this, so it never becomes an action.
+bool RouteIsConnected(const std::vector<THexCoord>& ARoute);
+
+// How the first click on an enemy locked it, or why it did not.
+enum TLockStage {
+  lsNone = 0,         // no ship selected or not an enemy
+  lsFromDestination,  // fired at from the planned route's end
+  lsFromSpot,         // fired at from where the ship stands
+  lsBestApproach,     // a route chosen so the salva can follow
+  lsApproachRoute,    // out of reach this turn: the route leads toward it, nothing locked
+  lsOutOfReach,       // out of reach and no route toward it
+  lsUnarmed,          // the selected ship has no guns
+  lsNoAP,             // the selected ship has no AP left
+};
+
+struct TTargetLock {
+  TLockStage Stage = lsNone;
+  int Target = -1;               // the locked ship, -1 when nothing is locked
+  std::vector<THexCoord> Route;  // the plan after the click
+  Byte EndFacing = 0;            // its end facing
+  int Damage = 0;                // expected damage of the salvo
+  int Zone = -1;                 // fire zone of the salvo
+};
+
+// The first click on the enemy ship ATarget with the current plan (FPlannedPath,
+// FPlannedEndFacing) and reach. The caller takes Route, EndFacing and Target into the state.
+TTargetLock LockTarget(const TBattleScreenState& ASt, int ATarget);
+
+// A confirmed plan as an action, or the refusal phrase. Both check the route hangs
+// together and IsLegalAction accepts the result.
+struct TPlannedAction {
+  bool Ok = false;
+  TGameAction Action;
+  std::string Reason;  // Czech, for the status line
+};
+// Sailing the planned route (a route of one hex: turning in place).
+TPlannedAction SailAction(const TBattleScreenState& ASt);
+// The second click on the locked target: a salvo from the spot, or sailing the route and
+// firing from its end.
+TPlannedAction FireAction(const TBattleScreenState& ASt);
+
+}  // namespace kel
