@@ -247,6 +247,9 @@ QWidget* TFormMain::BuildBoardPage() {
   connect(log, &QAbstractButton::clicked, this, [this] { LogTopClick(); });
 
   FBoard = new TBoardView(FBattle, page);
+  FBoard->OnHexClick = [this](THexCoord AHex, Qt::MouseButton AButton) {
+    BoardClick(AHex, AButton);
+  };
 
   FGameBar = Bar(page, 0xFF0D1B2E);
   auto* bottom = new QHBoxLayout(FGameBar);

@@ -87,6 +87,14 @@ class TFormMain : public QWidget {
   void SetStatus(const QString& AText);
   QString Status() const;
 
+  // Player input on the board and the actions it starts (battle_input.cpp).
+  void BoardClick(const THexCoord& AHex, Qt::MouseButton AButton);
+  // Checks, logs and applies one local action, then the immediate victory check.
+  void DoPlayerAction(const TGameAction& AAction);
+  // The long text into the status line, the short one for the report card.
+  void SetReport(const std::string& ALong, const std::string& AShort);
+  const std::string& Report() const { return FReport; }
+
   // Escape (ABack false) or the platform's Back key (true); true when consumed.
   bool HandleBackKey(bool ABack);
 
@@ -137,6 +145,13 @@ class TFormMain : public QWidget {
   int CaptainFlag();
   QWidget* BuildBoardPage();
 
+  // Board clicks: whether the local side may click now, the plan and the enemy cases.
+  bool TakesClicks() const;
+  void PlanClick(const THexCoord& AHex, const std::string& ADesc);
+  void EnemyClick(int AUnit, const std::string& ADesc);
+  void FinishPlayerAction(const TGameAction& AAction);
+  void CheckGameOver(TVictoryTiming ATiming);
+
   std::unique_ptr<IPlatformHooks> FHooks;
   std::mt19937 FRandom;
   QElapsedTimer FClock;
@@ -154,6 +169,7 @@ class TFormMain : public QWidget {
   int FUIMode = -1;
   bool FScreenOn = false;
   bool FSwallowBackRelease = false;
+  std::string FReport;  // the report card's short text
 
   QWidget* FMenuBar = nullptr;  // the thin title bar of menu pages
   QLabel* FMenuBarTitle = nullptr;

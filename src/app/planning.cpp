@@ -110,9 +110,10 @@ TPlannedAction Refused(std::string AReason) {
   return r;
 }
 
-// A route of two or more hexes from the ship's hex without gaps.
-bool RouteFromShip(const std::vector<THexCoord>& ARoute, const TUnit& AShip) {
-  return ARoute.size() >= 2 && ARoute.front() == AShip.Pos && RouteIsConnected(ARoute);
+// A sailable route of two or more hexes from the ship's hex.
+bool RouteFromShip(const TSimState& AState, const std::vector<THexCoord>& ARoute, int AShip) {
+  return ARoute.size() >= 2 && ARoute.front() == AState.Units[static_cast<size_t>(AShip)].Pos &&
+         RouteIsSailable(AState, ARoute, AShip);
 }
 
 const char* const kGapReason = "Trasa není souvislá";
@@ -170,6 +171,15 @@ bool RouteIsConnected(const std::vector<THexCoord>& ARoute) {
   return true;
 }
 
+bool RouteIsSailable(const TSimState& AState, const std::vector<THexCoord>& ARoute,
+                     int AShipIndex) {
+  if (!IndexOk(AState, AShipIndex) || !RouteIsConnected(ARoute)) return false;
+  const Byte side = AState.Units[static_cast<size_t>(AShipIndex)].Owner;
+  for (size_t i = 1; i < ARoute.size(); ++i)
+    if (!CanEnterHex(AState, side, ARoute[i])) return false;
+  return ARoute.size() < 2 || UnitIndexAt(AState, ARoute.back()) < 0;
+}
+
 TTargetLock LockTarget(const TBattleScreenState& ASt, int ATarget) {
   TTargetLock r;
   const TUnit* u = ASt.SelectedUnit();
@@ -202,7 +212,7 @@ TTargetLock LockTarget(const TBattleScreenState& ASt, int ATarget) {
 
   // 1. From the end of the planned route, turning there when the AP allow it.
   const std::vector<THexCoord>& plan = ASt.FPlannedPath;
-  if (plan.size() >= 2 && !fired && RouteFromShip(plan, *u)) {
+  if (plan.size() >= 2 && !fired && RouteFromShip(ASt.FState, plan, ASt.FSelected)) {
     const THexCoord end = plan.back();
     const Byte arrival = ArrivalFacing(plan, u->Facing);
     const int left = u->Move - ASt.RouteStepCost(plan);
@@ -229,7 +239,7 @@ TTargetLock LockTarget(const TBattleScreenState& ASt, int ATarget) {
     if (!home && UnitIndexAt(st, reach.Coord) >= 0) continue;
     if (fired && !home) continue;
     std::vector<THexCoord> route = PathFromSelected(ASt, reach.Coord);
-    if (!home && !RouteFromShip(route, *u)) continue;
+    if (!home && !RouteFromShip(st, route, self)) continue;
     const int m = ASt.RouteStepCost(route);
     const int left = u->Move - m;
     if (left < 1) continue;
@@ -256,7 +266,7 @@ TTargetLock LockTarget(const TBattleScreenState& ASt, int ATarget) {
     const THexCoord& h = toward[static_cast<size_t>(i)];
     if (!InReach(ASt, h) || UnitIndexAt(st, h) >= 0) continue;
     std::vector<THexCoord> route = PathFromSelected(ASt, h);
-    if (!RouteFromShip(route, *u)) continue;
+    if (!RouteFromShip(st, route, self)) continue;
     r.Stage = lsApproachRoute;
     r.EndFacing = ArrivalFacing(route, u->Facing);
     r.Route = std::move(route);
@@ -279,7 +289,7 @@ TPlannedAction SailAction(const TBattleScreenState& ASt) {
     a.Kind = akRotate;
     a.MoveTo = u->Pos;
   } else {
-    if (!RouteFromShip(plan, *u)) return Refused(kGapReason);
+    if (!RouteFromShip(ASt.FState, plan, ASt.FSelected)) return Refused(kGapReason);
     if (u->Move < a.Cost)
       return Refused(
           Fmt("Nedostatek AP: plavba %d AP vč. natočení v cíli, loď má %d.", a.Cost, u->Move));
@@ -305,7 +315,7 @@ TPlannedAction FireAction(const TBattleScreenState& ASt) {
     a.NewFacing = plan.size() == 1 ? ASt.FPlannedEndFacing : u->Facing;
     a.Cost = a.NewFacing != u->Facing ? 1 : 0;
   } else {
-    if (!RouteFromShip(plan, *u)) return Refused(kGapReason);
+    if (!RouteFromShip(ASt.FState, plan, ASt.FSelected)) return Refused(kGapReason);
     const int c = ASt.PlannedCost();
     if (u->Move < c + 1)
       return Refused(Fmt("Nedostatek AP: plavba %d AP + salva 1 AP, loď má %d.", c, u->Move));

@@ -25,8 +25,12 @@ std::vector<THexCoord> PathFromSelected(const TBattleScreenState& ASt, const THe
 std::vector<THexCoord> PathViaWaypoint(const TBattleScreenState& ASt, const THexCoord& AWaypoint);
 
 // Every hex of the route next to the one before it, on the board, no hex repeated
-// back-to-back. A route FindPath gave up on fails this, so it never becomes an action.
+// back-to-back.
 bool RouteIsConnected(const std::vector<THexCoord>& ARoute);
+// Connected, and the ship's side may enter every hex after the first, the last one empty.
+// A route FindPath gave up on fails this (also the two-hex one onto a neighbouring rock),
+// so it never becomes a plan or an action.
+bool RouteIsSailable(const TSimState& AState, const std::vector<THexCoord>& ARoute, int AShipIndex);
 
 // How the first click on an enemy locked it, or why it did not.
 enum TLockStage {

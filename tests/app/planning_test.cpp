@@ -78,8 +78,8 @@ TEST_F(Planning, FindPathTakesTheCheapestRouteAndNeverJumps) {
     std::function<void(Planning&)> Arrange;
     THexCoord To;
     int Ship;
-    size_t Hexes;  // 2 with Connected false: no route, the gap
-    bool Connected;
+    size_t Hexes;  // 2 with Sailable false: no route, the gap
+    bool Sailable;
     int Cost;
   } cases[] = {
       {"standing still", [](Planning&) {}, kShip, 0, 1, true, 0},
@@ -96,6 +96,8 @@ TEST_F(Planning, FindPathTakesTheCheapestRouteAndNeverJumps) {
          p.Put(e2, kShallows);
        },
        e3, 0, 5, true, 4},
+      {"onto a neighbouring rock: the gap looks like a step",
+       [&](Planning& p) { p.Put(e1, kRock); }, e1, 0, 2, false, 0},
       {"rock all round the goal", [&](Planning& p) { p.WallIn(e3); }, e3, 0, 2, false, 0},
       {"no way past an enemy in the only gap",
        [&](Planning& p) {
@@ -118,11 +120,11 @@ TEST_F(Planning, FindPathTakesTheCheapestRouteAndNeverJumps) {
     ASSERT_EQ(route.size(), c.Hexes) << c.Why;
     EXPECT_EQ(route.front(), kShip) << c.Why;
     EXPECT_EQ(route.back(), c.To) << c.Why;
-    EXPECT_EQ(RouteIsConnected(route), c.Connected) << c.Why;
-    if (c.Connected) {
+    EXPECT_EQ(RouteIsSailable(St.FState, route, 0), c.Sailable) << c.Why;
+    if (c.Sailable) {
       EXPECT_EQ(Cost(route), c.Cost) << c.Why;
     }
-    for (size_t i = 1; c.Connected && i < route.size(); ++i)
+    for (size_t i = 1; c.Sailable && i < route.size(); ++i)
       EXPECT_TRUE(CanEnterHex(St.FState, 1, route[i])) << c.Why << " hex " << i;
   }
 }

@@ -1,0 +1,173 @@
+// The battle played with clicks on the board: select, plan, sail, lock and fire, and the
+// actions the window refuses. Offscreen, without animation.
+#include <gtest/gtest.h>
+
+#include "app/board_view.h"
+#include "app/main_window.h"
+#include "app/planning.h"
+#include "app_fixture.h"
+#include "rules/catalog.h"
+#include "rules/format.h"
+#include "rules/missions.h"
+
+namespace kel {
+namespace {
+
+using testing::Pump;
+
+const THexCoord kShip{10, 10};
+
+class BattleInput : public testing::TAppTest {
+ protected:
+  void SetUp() override {
+    TAppTest::SetUp();
+    W = std::make_unique<TFormMain>();
+    W->resize(800, 600);
+    W->show();
+    Pump();
+  }
+  void TearDown() override {
+    W.reset();
+    TAppTest::TearDown();
+  }
+  // A frigate of ours at kShip heading east against the given pirates.
+  void Start(std::initializer_list<TUnitPlacement> APirates) {
+    TMissionDef m;
+    m.Placements = {TUnitPlacement::Create(0, 1, kShip)};
+    m.Placements.insert(m.Placements.end(), APirates.begin(), APirates.end());
+    TBattleScreenState& b = W->Battle();
+    b.FState = CreateBattleState(m);
+    b.FState.ActivePlayer = 1;
+    for (TUnit& u : b.FState.Units) u.Facing = u.Owner == 1 ? 0 : 3;
+    b.ClearSelection();
+  }
+  // A click as the board reports it.
+  void Click(const THexCoord& AHex, Qt::MouseButton AButton = Qt::LeftButton) {
+    W->Board()->OnHexClick(AHex, AButton);
+    Pump(1);
+  }
+  std::string Status() const { return W->Status().toStdString(); }
+  std::string LastLog() const {
+    return W->Log().Lines().empty() ? std::string() : W->Log().Lines().back();
+  }
+  const TUnit& Unit(int AIndex) const {
+    return W->Battle().FState.Units[static_cast<size_t>(AIndex)];
+  }
+
+  std::unique_ptr<TFormMain> W;
+};
+
+bool Has(const std::string& AText, const std::string& APart) {
+  return AText.find(APart) != std::string::npos;
+}
+
+TEST_F(BattleInput, SelectPlanAndSail) {
+  Start({TUnitPlacement::Create(0, 2, {2, 2})});
+  TBattleScreenState& b = W->Battle();
+  const int ap = Unit(0).Move;
+  Click(kShip);
+  ASSERT_EQ(b.FSelected, 0);
+  EXPECT_TRUE(Has(Status(), " — Vybrána loď k manévru")) << Status();
+  EXPECT_EQ(W->Report(), "Vybrána: Fregata · " + std::to_string(ap) + " AP");
+
+  // Three hexes east: planned, not sailed.
+  const THexCoord to{13, 10};
+  Click(to);
+  ASSERT_EQ(b.FPlannedPath.size(), 4u);
+  EXPECT_EQ(Unit(0).Pos, kShip);
+  EXPECT_EQ(W->Report(), "Plavba sem: 3 AP, zbude " + std::to_string(ap - 3));
+  EXPECT_TRUE(Has(Status(), "klikni znovu pro plavbu")) << Status();
+
+  // The second click sails.
+  Click(to);
+  EXPECT_EQ(Unit(0).Pos, to);
+  EXPECT_EQ(Unit(0).Move, ap - 3);
+  EXPECT_TRUE(Has(LastLog(), "Tah 1 [Hráč]: Fregata pluje na [13,10] (kurz → V (Východní))"))
+      << LastLog();
+  EXPECT_EQ(W->Report(), Fmt("Plavba na [13,10] · 3 AP, zbývá %d", ap - 3));
+  EXPECT_EQ(b.FSelected, 0);  // AP left: still selected, with a fresh reach
+  EXPECT_TRUE(b.FPlannedPath.empty());
+  EXPECT_EQ(W->Replay().ActionCount(), 1);
+
+  // Rock and out of reach: refused with the reason, nothing moves.
+  b.FState.Terrain[static_cast<size_t>(HexIndex({14, 10}))] = 3;
+  Click({14, 10});
+  EXPECT_EQ(W->Report(), "Útes je neprůjezdný");
+  Click({13, 2});
+  EXPECT_EQ(W->Report(), Fmt("Mimo dojezd (loď má %d AP)", ap - 3));
+  EXPECT_EQ(Unit(0).Pos, to);
+  // The right button drops the selection.
+  Click(to, Qt::RightButton);
+  EXPECT_EQ(b.FSelected, -1);
+}
+
+TEST_F(BattleInput, ASalvoAndNoSecondSalvoFromAnotherHex) {
+  const THexCoord beam = kShip.StepInDir(1).StepInDir(1);
+  Start({TUnitPlacement::Create(2, 2, beam), TUnitPlacement::Create(0, 2, {2, 2})});
+  TBattleScreenState& b = W->Battle();
+  const int hp = Unit(1).HP;
+  Click(kShip);
+  Click(beam);  // the first click locks
+  EXPECT_EQ(b.FLockedTargetIdx, 1);
+  EXPECT_TRUE(Has(Status(), "🎯 CÍL ZAMĚŘEN: Řadová galeona")) << Status();
+  EXPECT_EQ(Unit(1).HP, hp);
+  Click(beam);  // the second fires
+  EXPECT_LT(Unit(1).HP, hp);
+  EXPECT_EQ(Unit(0).SalvosThisTurn, 1);
+  EXPECT_TRUE(Has(LastLog(), "Tah 1 [Hráč]: Fregata pálí na Řadová galeona")) << LastLog();
+  EXPECT_TRUE(Has(W->Report(), "Salva vypálena")) << W->Report();
+
+  // A second salvo after sailing on is refused and changes nothing.
+  const TSimState before = b.FState;
+  TGameAction again;
+  again.Kind = akAttack;
+  again.UnitIndex = 0;
+  again.MoveTo = kShip.StepInDir(0);
+  again.NewFacing = 0;
+  again.AttackTarget = beam;
+  again.HasAttack = true;
+  again.Cost = 1;
+  W->DoPlayerAction(again);
+  EXPECT_EQ(Status(),
+            "Po salvě lze vypálit druhou salvu jen z místa — nebo ustup (pohyb ukončí tah lodi).");
+  EXPECT_EQ(b.FState.Units[0].Pos, before.Units[0].Pos);
+  EXPECT_EQ(b.FState.Units[1].HP, before.Units[1].HP);
+}
+
+TEST_F(BattleInput, TheRulesRefuseWhatThePlanWouldNotOffer) {
+  Start({TUnitPlacement::Create(0, 2, {2, 2})});
+  TBattleScreenState& b = W->Battle();
+  const size_t logLines = W->Log().Lines().size();
+  TGameAction jump;  // five hexes in one step, past the AP
+  jump.Kind = akMove;
+  jump.UnitIndex = 0;
+  jump.MoveTo = {18, 10};
+  jump.Cost = 1;
+  W->DoPlayerAction(jump);
+  EXPECT_TRUE(Has(Status(), "Tah nelze provést: ")) << Status();
+  EXPECT_EQ(Unit(0).Pos, kShip);
+  EXPECT_EQ(W->Log().Lines().size(), logLines);
+  EXPECT_TRUE(W->Replay().ActionCount() == 0);
+  // Not the local side's turn: clicks do nothing.
+  b.FState.ActivePlayer = 2;
+  Click(kShip);
+  EXPECT_EQ(b.FSelected, -1);
+}
+
+TEST_F(BattleInput, SinkingTheLastPirateEndsTheBattleAtOnce) {
+  const THexCoord beam = kShip.StepInDir(1).StepInDir(1);
+  Start({TUnitPlacement::Create(1, 2, beam)});
+  TBattleScreenState& b = W->Battle();
+  b.FState.Units[1].HP = 1;
+  Click(kShip);
+  Click(beam);
+  Click(beam);
+  EXPECT_FALSE(Unit(1).Alive);
+  EXPECT_TRUE(b.FGameOver);
+  EXPECT_EQ(b.FSelected, -1);
+  Click(kShip);  // the board takes no more clicks
+  EXPECT_EQ(b.FSelected, -1);
+}
+
+}  // namespace
+}  // namespace kel
