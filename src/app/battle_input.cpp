@@ -23,21 +23,6 @@ const char* FireHint(int ALeft) {
   return ALeft <= 0 ? "bez střelby" : "střelba MOŽNÁ";
 }
 
-const char* HitText(int AZone) {
-  switch (AZone) {
-    case 0:
-      return "Zásah příďovými děly";
-    case 1:
-      return "Okrajový zásah Z1";
-    case 3:
-      return "Přímý zásah Z3";
-    case 5:
-      return "Plný středový zásah Z5";
-    default:
-      return "Zásah salvou";
-  }
-}
-
 }  // namespace
 
 void TFormMain::SetReport(const std::string& ALong, const std::string& AShort) {
@@ -357,7 +342,16 @@ void TFormMain::CheckGameOver(TVictoryTiming ATiming) {
   // The result screen and the rating come with the end of the battle; the board stops here.
   b.FGameOver = true;
   b.ClearSelection();
-  AddLog(winner == b.FLocalSide ? "--- Vítězství ---" : "--- Porážka ---");
+  const bool won = winner == b.FLocalSide;
+  if (winner == 1 || winner == 2) {
+    AddLog(winner == 1 ? "*** VÍTĚZSTVÍ! Královská flotila ovládla moře! ***"
+                       : "*** PORÁŽKA! Flotila padla do rukou pirátů. ***");
+    SetStatus(won ? QStringLiteral("VÍTĚZSTVÍ! Cíl mise byl úspěšně splněn!")
+                  : QStringLiteral("PORÁŽKA! Flotila byla potopena."));
+  } else {
+    AddLog("*** Bitevní střet ukončen nerozhodně / předčasně. ***");
+  }
+  Repaint();
 }
 
 }  // namespace kel

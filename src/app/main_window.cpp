@@ -261,6 +261,9 @@ QWidget* TFormMain::BuildBoardPage() {
   FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   FStatus->setMinimumHeight(34);
   bottom->addWidget(FStatus, 1);
+  auto* endTurn = BarButton(QStringLiteral("Konec tahu"), FGameBar);
+  bottom->addWidget(endTurn);
+  connect(endTurn, &QAbstractButton::clicked, this, [this] { btnEndTurnClick(); });
 
   col->addWidget(FTopBar);
   col->addWidget(FBoard, 1);
@@ -370,6 +373,9 @@ TPage TFormMain::CurrentPage() const {
 }
 
 void TFormMain::NewGame(int AMissionIndex, int ALevel) {
+  ++FBattleGen;  // whatever the last battle still has running lands nowhere
+  FBattle.FAIThinking = false;
+  FAIPendingActions.clear();
   FBattle.FBattleSuspended = false;
   FBattle.FPlayerActs = 0;
   FBattle.FAnimFollow = false;

@@ -94,6 +94,10 @@ class TFormMain : public QWidget {
   // The long text into the status line, the short one for the report card.
   void SetReport(const std::string& ALong, const std::string& AShort);
   const std::string& Report() const { return FReport; }
+  // "Konec tahu": asks first when a route is planned or nothing was done (turn_flow.cpp).
+  void btnEndTurnClick();
+  // Ends the local side's turn; the computer plays its turn on a background job.
+  void EndPlayerTurn();
 
   // Escape (ABack false) or the platform's Back key (true); true when consumed.
   bool HandleBackKey(bool ABack);
@@ -151,6 +155,9 @@ class TFormMain : public QWidget {
   void EnemyClick(int AUnit, const std::string& ADesc);
   void FinishPlayerAction(const TGameAction& AAction);
   void CheckGameOver(TVictoryTiming ATiming);
+  void RunAITurn();
+  void PlayNextAIAction();
+  void FinishAIReplay();
 
   std::unique_ptr<IPlatformHooks> FHooks;
   std::mt19937 FRandom;
@@ -170,6 +177,11 @@ class TFormMain : public QWidget {
   bool FScreenOn = false;
   bool FSwallowBackRelease = false;
   std::string FReport;  // the report card's short text
+  // Counts the battles started; delayed work of an older battle finds it changed.
+  unsigned FBattleGen = 0;
+  TSimState FAIPendingState;
+  std::vector<TGameAction> FAIPendingActions;
+  size_t FAIReplayIdx = 0;
 
   QWidget* FMenuBar = nullptr;  // the thin title bar of menu pages
   QLabel* FMenuBarTitle = nullptr;

@@ -120,6 +120,21 @@ const char* const kGapReason = "Trasa není souvislá";
 
 }  // namespace
 
+const char* HitText(int AZone) {
+  switch (AZone) {
+    case 0:
+      return "Zásah příďovými děly";
+    case 1:
+      return "Okrajový zásah Z1";
+    case 3:
+      return "Přímý zásah Z3";
+    case 5:
+      return "Plný středový zásah Z5";
+    default:
+      return "Zásah salvou";
+  }
+}
+
 std::string HexDescription(const TSimState& AState, const THexCoord& AHex, Byte ALocalSide) {
   if (!AHex.OnBoard()) return {};
   const TTerrainType& t = GetTerrainType(AState.Terrain[static_cast<size_t>(HexIndex(AHex))]);

@@ -13,6 +13,9 @@ namespace kel {
 // "Hex [q,r] — terrain (cena n AP)" and the ship standing there; empty off the board.
 std::string HexDescription(const TSimState& AState, const THexCoord& AHex, Byte ALocalSide);
 
+// The log's name of a hit in fire zone AZone ("Přímý zásah Z3").
+const char* HitText(int AZone);
+
 // Cheapest route from AFrom to ATo for the ship AShipIndex (-1: the ship on AFrom, or the
 // active side at terrain cost without one). Never enters a goal a ship stands on. When
 // ATo cannot be reached the result is [AFrom, ATo], a route with a gap.

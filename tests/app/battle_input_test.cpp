@@ -169,5 +169,54 @@ TEST_F(BattleInput, SinkingTheLastPirateEndsTheBattleAtOnce) {
   EXPECT_EQ(b.FSelected, -1);
 }
 
+TEST_F(BattleInput, EndOfTurnThenTheComputerPlaysItsTurnBack) {
+  W->NewGame(0, 1);
+  TBattleScreenState& b = W->Battle();
+  ASSERT_EQ(b.FState.ActivePlayer, 1);
+  const int turn = b.FState.TurnNumber;
+  W->EndPlayerTurn();
+  EXPECT_TRUE(b.FAIThinking);
+  EXPECT_EQ(Status(), "Piráti manévrují a pálí salvy…");
+  W->EndPlayerTurn();            // refused while the computer thinks
+  Click(b.FState.Units[1].Pos);  // and so are clicks
+  EXPECT_EQ(b.FSelected, -1);
+  ASSERT_TRUE(testing::PumpUntil([&] { return !b.FAIThinking; }, 30000));
+  EXPECT_EQ(b.FState.ActivePlayer, 1);
+  EXPECT_EQ(b.FState.TurnNumber, turn + 1);
+  EXPECT_EQ(Status(), "Tvůj tah — zadej kurz své flotile");
+  int ended = 0, pirates = 0;
+  for (const std::string& l : W->Log().Lines()) {
+    ended += Has(l, Fmt("--- Hráč ukončil tah %d", turn)) ? 1 : 0;
+    pirates += Has(l, Fmt("Tah %d [Piráti]: ", turn)) ? 1 : 0;
+  }
+  EXPECT_EQ(ended, 1);
+  EXPECT_GT(pirates, 0);
+  EXPECT_TRUE(Has(LastLog(), "--- Tah Pirátské flotily dokončen.")) << LastLog();
+  EXPECT_EQ(W->Replay().ActionCount(), pirates);
+}
+
+TEST_F(BattleInput, ANewBattleDropsTheComputersTurnOfTheOldOne) {
+  W->NewGame(0, 1);
+  TBattleScreenState& b = W->Battle();
+  W->EndPlayerTurn();
+  ASSERT_TRUE(b.FAIThinking);
+  W->NewGame(1, 1);
+  const TSimState fresh = b.FState;
+  EXPECT_FALSE(b.FAIThinking);
+  // Let the old search finish and its result come back.
+  ASSERT_TRUE(testing::PumpUntil(
+      [&] {
+        W->Jobs().Reap();
+        return W->Jobs().Running() == 0;
+      },
+      30000));
+  Pump(5);
+  EXPECT_EQ(b.FState.TurnNumber, fresh.TurnNumber);
+  EXPECT_EQ(b.FState.ActivePlayer, 1);
+  for (size_t i = 0; i < fresh.Units.size(); ++i)
+    EXPECT_EQ(b.FState.Units[i].Pos, fresh.Units[i].Pos) << i;
+  EXPECT_EQ(W->Replay().ActionCount(), 0);
+}
+
 }  // namespace
 }  // namespace kel

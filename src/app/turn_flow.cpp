@@ -1,0 +1,156 @@
+// The turn flow of a battle against the computer: "Konec tahu", the end-of-turn victory
+// check, and the computer's turn searched on a background job and played back action by
+// action. Delayed work carries the battle's generation and is dropped once the battle it
+// belongs to has been replaced.
+#include <QString>
+
+#include "ai/ai.h"
+#include "app/main_window.h"
+#include "app/planning.h"
+#include "rules/actions.h"
+#include "rules/catalog.h"
+#include "rules/format.h"
+#include "rules/gunnery.h"
+
+namespace kel {
+
+void TFormMain::btnEndTurnClick() {
+  const TBattleScreenState& b = FBattle;
+  if (b.FAIThinking || b.FAnimating || b.FGameOver || b.FAIvsAI ||
+      b.FState.ActivePlayer != b.FLocalSide) {
+    EndPlayerTurn();  // refuses by itself
+    return;
+  }
+  QString question;
+  if (!b.FPlannedPath.empty())
+    question =
+        QStringLiteral("Máš naplánovanou trasu, ale loď ještě nevyplula. Opravdu ukončit tah?");
+  else if (b.FPlayerActs == 0)
+    question = QStringLiteral("Ještě jsi nikam neplul ani nestřílel. Opravdu ukončit tah?");
+  if (question.isEmpty()) {
+    EndPlayerTurn();
+    return;
+  }
+  ShowAsk(QStringLiteral("Konec tahu"), question, QStringLiteral("Ukončit tah"),
+          QStringLiteral("NE"), [this] { EndPlayerTurn(); });
+}
+
+void TFormMain::EndPlayerTurn() {
+  TBattleScreenState& b = FBattle;
+  if (b.FAIThinking || b.FAnimating || b.FGameOver || b.FAIvsAI) return;
+  if (b.FState.ActivePlayer != b.FLocalSide) return;
+  AddLog(Fmt("--- Hráč ukončil tah %d (Vítr: %s) ---", b.FState.TurnNumber,
+             DirectionName(b.FState.WindDir)));
+  b.FPlayerActs = 0;
+  b.ClearSelection();
+  RefreshBattleBars();
+  Repaint();
+  CheckGameOver(vtEndOfTurn);
+  if (b.FGameOver || b.FState.ActivePlayer != b.FLocalSide) return;
+  b.FState.EndTurn();
+  RunAITurn();
+}
+
+void TFormMain::RunAITurn() {
+  TBattleScreenState& b = FBattle;
+  if (b.FAIThinking) return;
+  b.FAIThinking = true;
+  SetStatus(b.FState.ActivePlayer == 1 ? QStringLiteral("Královská flotila plánuje manévry…")
+                                       : QStringLiteral("Piráti manévrují a pálí salvy…"));
+  RefreshBattleBars();
+  Repaint();
+  // The job works on copies; its result comes back with its data and is taken only by
+  // the battle that asked for it.
+  const unsigned gen = FBattleGen;
+  FJobs.Run<TAITurn>([state = b.FState, profile = b.FAIProfile](
+                         std::stop_token) { return PlanTurnLocked(state, profile); },
+                     [this, gen](TAITurn ATurn) {
+                       if (gen != FBattleGen) return;
+                       FAIPendingState = std::move(ATurn.State);
+                       FAIPendingActions = std::move(ATurn.Actions);
+                       FAIReplayIdx = 0;
+                       PlayNextAIAction();
+                     });
+}
+
+void TFormMain::PlayNextAIAction() {
+  TBattleScreenState& b = FBattle;
+  if (FAIReplayIdx >= FAIPendingActions.size()) {
+    FinishAIReplay();
+    return;
+  }
+  const TGameAction a = FAIPendingActions[FAIReplayIdx++];
+  const TSimState& st = b.FState;
+  if (a.UnitIndex >= 0 && a.UnitIndex < static_cast<int>(st.Units.size())) {
+    const TUnit& ship = st.Units[static_cast<size_t>(a.UnitIndex)];
+    const std::string side = ship.Owner == 1 ? "Flotila" : "Piráti";
+    const std::string name = UnitTypeName(GetUnitType(ship.TypeId));
+    const int turn = st.TurnNumber;
+    const THexCoord to = a.MoveTo;
+    switch (a.Kind) {
+      case akMove:
+        AddLog(Fmt("Tah %d [%s]: %s pluje na [%d,%d] (kurz %s)", turn, side, name, to.Q, to.R,
+                   DirectionName(a.NewFacing)));
+        break;
+      case akRotate:
+        AddLog(Fmt("Tah %d [%s]: %s otáčí příď na kurz %s", turn, side, name,
+                   DirectionName(a.NewFacing)));
+        break;
+      case akAttack: {
+        const int ti = UnitIndexAt(st, a.AttackTarget);
+        std::string target = Fmt("Hex [%d,%d]", a.AttackTarget.Q, a.AttackTarget.R);
+        std::string hit = "Salva";
+        int dmg = 0;
+        if (ti >= 0) {
+          target = UnitTypeName(GetUnitType(st.Units[static_cast<size_t>(ti)].TypeId));
+          dmg = ComputeDamage(st, a.UnitIndex, ti, to, a.NewFacing);
+          hit = HitText(FireZone(to, a.NewFacing, a.AttackTarget));
+        }
+        if (to == ship.Pos)
+          AddLog(
+              Fmt("Tah %d [%s]: %s pálí na %s — %s (-%d HP)", turn, side, name, target, hit, dmg));
+        else
+          AddLog(Fmt("Tah %d [%s]: %s pluje na [%d,%d] (kurz %s) a pálí na %s — %s (-%d HP)", turn,
+                     side, name, to.Q, to.R, DirectionName(a.NewFacing), target, hit, dmg));
+        break;
+      }
+      case akWait:
+        AddLog(Fmt("Tah %d [%s]: %s drží pozici", turn, side, name));
+        break;
+      default:
+        break;
+    }
+    FReplay.AddAction(st, a);
+    b.FState = ApplyAction(st, a);
+    Repaint();
+  }
+  // One action per pass of the event loop: the board repaints between them.
+  const unsigned gen = FBattleGen;
+  RunAfter(
+      [this, gen] {
+        if (gen == FBattleGen) PlayNextAIAction();
+      },
+      0);
+}
+
+void TFormMain::FinishAIReplay() {
+  TBattleScreenState& b = FBattle;
+  b.FAIThinking = false;
+  // The search's own final state replaces the replayed one.
+  b.FState = std::move(FAIPendingState);
+  FAIPendingActions.clear();
+  AddLog(Fmt(b.FState.ActivePlayer == 1 ? "--- Tah Královské flotily dokončen. (Vítr: %s) ---"
+                                        : "--- Tah Pirátské flotily dokončen. (Vítr: %s) ---",
+             DirectionName(b.FState.WindDir)));
+  CheckGameOver(vtImmediate);
+  if (b.FGameOver) return;
+  CheckGameOver(vtEndOfTurn);
+  if (b.FGameOver) return;
+  b.FState.EndTurn();
+  RefreshBattleBars();
+  Repaint();
+  SetStatus(QStringLiteral("Tvůj tah — zadej kurz své flotile"));
+  if (b.FState.ActivePlayer != b.FLocalSide) RunAITurn();
+}
+
+}  // namespace kel
