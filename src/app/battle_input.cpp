@@ -328,10 +328,106 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
       SetReport(Fmt("Loď doplula do [%d,%d] (%d AP) — tah lodi skončil.", to.Q, to.R, c),
                 Fmt("Plavba na [%d,%d] · %d AP", to.Q, to.R, c));
     b.ClearSelection();
+    if (b.FAutoNextShip && !b.FAIvsAI) {
+      const unsigned gen = FBattleGen;
+      RunAfter(
+          [this, gen] {
+            const TBattleScreenState& n = FBattle;
+            if (gen != FBattleGen || n.FGameOver || n.FAnimating || n.FSelected >= 0 || n.FAIvsAI ||
+                n.FState.ActivePlayer != n.FLocalSide || n.NoShipCanAct())
+              return;
+            NextShipClick();
+          },
+          350);
+    }
   }
   RefreshBattleBars();
   Repaint();
   CheckGameOver(vtImmediate);
+  if (b.FAIvsAI) return;
+  if (b.AllShipsActed()) SetStatus(QStringLiteral("Všechny lodě odehrály — klikni Konec tahu"));
+  if (b.FAutoEndTurn && !b.FGameOver && b.FState.ActivePlayer == b.FLocalSide && b.NoShipCanAct()) {
+    const unsigned gen = FBattleGen;
+    RunAfter(
+        [this, gen] {
+          const TBattleScreenState& n = FBattle;
+          if (gen == FBattleGen && n.FAutoEndTurn && !n.FGameOver && !n.FAnimating &&
+              n.FState.ActivePlayer == n.FLocalSide && n.NoShipCanAct())
+            EndPlayerTurn();
+        },
+        500);
+  }
+}
+
+void TFormMain::btnRotateClick(int AStep) {
+  TBattleScreenState& b = FBattle;
+  const TUnit* u = b.SelectedUnit();
+  if (!u || b.FAnimating) return;
+  auto turned = [AStep](Byte AFacing) { return static_cast<Byte>((AFacing + 6 + AStep) % 6); };
+  if (b.FPlannedPath.size() < 2) {  // a turn in place happens at once
+    TGameAction a;
+    a.Kind = akRotate;
+    a.UnitIndex = b.FSelected;
+    a.MoveTo = u->Pos;
+    a.NewFacing = turned(u->Facing);
+    a.Cost = 1;
+    DoPlayerAction(a);
+    return;
+  }
+  b.FPlannedEndFacing = turned(b.FPlannedEndFacing);
+  const THexCoord end = b.FPlannedPath.back();
+  const int c = b.PlannedCost(), a = u->Move - c;
+  const std::string dir = DirectionName(b.FPlannedEndFacing);
+  if (a < 0)
+    SetReport(
+        Fmt("Cíl: [%d,%d] (kurz %s) — ⚠️ NEDOSTATEK AP! Cena: %d/%d AP (zbývá %d AP)",
+            end.Q, end.R, dir, c, u->Move, a),
+        Fmt("Nedostatek AP: plavba %d AP, loď má %d", c, u->Move));
+  else
+    SetReport(Fmt("Cíl: [%d,%d] (kurz %s) — Cena manévru: %d/%d AP (zbývá %d AP%s). Klikni pro "
+                  "plavbu",
+                  end.Q, end.R, dir, c, u->Move, a, a <= 0 ? ", bez salvy" : ", salva MOŽNÁ"),
+              Fmt("Kurz v cíli %s: plavba %d AP, zbude %d", DirectionShortName(b.FPlannedEndFacing),
+                  c, a));
+  Repaint();
+}
+
+void TFormMain::btnWaitClick() {
+  const TUnit* u = FBattle.SelectedUnit();
+  if (!u) return;
+  TGameAction a;
+  a.Kind = akWait;
+  a.UnitIndex = FBattle.FSelected;
+  a.MoveTo = u->Pos;
+  a.NewFacing = u->Facing;
+  DoPlayerAction(a);
+}
+
+void TFormMain::btnCancelClick() {
+  if (FBattle.FAnimating) return;
+  FBattle.ClearSelection();
+  Repaint();
+}
+
+void TFormMain::NextShipClick() {
+  TBattleScreenState& b = FBattle;
+  if (!TakesClicks()) return;
+  const TSimState& st = b.FState;
+  const int n = static_cast<int>(st.Units.size());
+  for (int i = 0; i < n; ++i) {
+    const int k = ((b.FSelected + 1 + i) % n + n) % n;
+    const TUnit& u = st.Units[static_cast<size_t>(k)];
+    if (u.Owner != b.FLocalSide || !st.CanAct(k) || u.Move <= 0) continue;
+    b.FSelected = k;
+    b.FInspectedUnitIdx = -1;
+    b.RefreshReach();
+    SetStatus(QString::fromStdString(
+        Fmt("%s — zbývá %d AP", UnitTypeName(GetUnitType(u.TypeId)), u.Move)));
+    Repaint();
+    return;
+  }
+  SetStatus(QStringLiteral("Žádná další loď s AP — klikni Konec tahu"));
+  Repaint();
 }
 
 void TFormMain::CheckGameOver(TVictoryTiming ATiming) {

@@ -83,6 +83,18 @@ int TBattleScreenState::PlannedCost() const {
   return RouteStepCost(FPlannedPath) + (FPlannedEndFacing != arrival ? 1 : 0);
 }
 
+bool TBattleScreenState::AllShipsActed() const {
+  return std::all_of(FState.Units.begin(), FState.Units.end(), [&](const TUnit& u) {
+    return !u.Alive || u.Owner != FLocalSide || u.HasActedThisTurn;
+  });
+}
+
+bool TBattleScreenState::NoShipCanAct() const {
+  return std::all_of(FState.Units.begin(), FState.Units.end(), [&](const TUnit& u) {
+    return !u.Alive || u.Owner != FLocalSide || u.HasActedThisTurn || u.Move <= 0;
+  });
+}
+
 void TBattleScreenState::AddBurn(const THexCoord& AHex, Byte ASide) {
   FBurns.push_back({AHex, ASide, FState.TurnNumber});
   for (const THexCoord& n : HexNeighbours(AHex)) FBurns.push_back({n, ASide, FState.TurnNumber});

@@ -73,6 +73,11 @@ struct TBattleScreenState {
   TColor FAIColor = 0xFFE74C3C;
   TShipLook FLookBase;
 
+  // Captain's preferences: end the turn when no ship can act; select the next ship after
+  // one finishes.
+  bool FAutoEndTurn = false;
+  bool FAutoNextShip = true;
+
   // Camera preferences.
   std::int32_t FZoomSelLevel = 3;
   bool FZoomDirty = false;
@@ -90,6 +95,11 @@ struct TBattleScreenState {
   int RouteStepCost(const std::vector<THexCoord>& ARoute) const;
   // The AP the planned route costs, turning at its end included; 0 without a plan.
   int PlannedCost() const;
+
+  // Every live ship of the local side has acted.
+  bool AllShipsActed() const;
+  // Every live ship of the local side has acted or has no AP left.
+  bool NoShipCanAct() const;
 
   // Appends the hex and its six neighbours (off-board ones too) with the current turn.
   void AddBurn(const THexCoord& AHex, Byte ASide);

@@ -261,9 +261,19 @@ QWidget* TFormMain::BuildBoardPage() {
   FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   FStatus->setMinimumHeight(34);
   bottom->addWidget(FStatus, 1);
-  auto* endTurn = BarButton(QStringLiteral("Konec tahu"), FGameBar);
-  bottom->addWidget(endTurn);
-  connect(endTurn, &QAbstractButton::clicked, this, [this] { btnEndTurnClick(); });
+  const std::pair<QString, std::function<void()>> buttons[] = {
+      {QStringLiteral("⟲"), [this] { btnRotateClick(-1); }},
+      {QStringLiteral("⟳"), [this] { btnRotateClick(1); }},
+      {QStringLiteral("Loď ukončit"), [this] { btnWaitClick(); }},
+      {QStringLiteral("×"), [this] { btnCancelClick(); }},
+      {QStringLiteral("Další loď"), [this] { NextShipClick(); }},
+      {QStringLiteral("Konec tahu"), [this] { btnEndTurnClick(); }},
+  };
+  for (const auto& [caption, press] : buttons) {
+    auto* b = BarButton(caption, FGameBar);
+    bottom->addWidget(b);
+    connect(b, &QAbstractButton::clicked, this, press);
+  }
 
   col->addWidget(FTopBar);
   col->addWidget(FBoard, 1);
@@ -288,7 +298,11 @@ void TFormMain::CreateBattleScreen() {
   FBattle.FLockedTargetIdx = -1;
   FBattle.FInspectedUnitIdx = -1;
   FAnimTimer.setInterval(20);
-  if (const TPlayerProfile* p = FProfiles.GetActive()) FBattle.FZoomSelLevel = p->PrefZoomLevel;
+  if (const TPlayerProfile* p = FProfiles.GetActive()) {
+    FBattle.FZoomSelLevel = p->PrefZoomLevel;
+    FBattle.FAutoEndTurn = p->PrefAutoEnd;
+    FBattle.FAutoNextShip = p->PrefAutoNext;
+  }
 }
 
 void TFormMain::WriteLogHeader() {

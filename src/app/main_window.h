@@ -98,6 +98,12 @@ class TFormMain : public QWidget {
   void btnEndTurnClick();
   // Ends the local side's turn; the computer plays its turn on a background job.
   void EndPlayerTurn();
+  // The bottom bar: turn the selected ship (or the planned end facing) by one step,
+  // "Loď ukončit", "×" and "Další loď".
+  void btnRotateClick(int AStep);
+  void btnWaitClick();
+  void btnCancelClick();
+  void NextShipClick();
 
   // Escape (ABack false) or the platform's Back key (true); true when consumed.
   bool HandleBackKey(bool ABack);

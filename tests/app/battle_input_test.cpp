@@ -2,6 +2,8 @@
 // actions the window refuses. Offscreen, without animation.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "app/board_view.h"
 #include "app/main_window.h"
 #include "app/planning.h"
@@ -216,6 +218,65 @@ TEST_F(BattleInput, ANewBattleDropsTheComputersTurnOfTheOldOne) {
   for (size_t i = 0; i < fresh.Units.size(); ++i)
     EXPECT_EQ(b.FState.Units[i].Pos, fresh.Units[i].Pos) << i;
   EXPECT_EQ(W->Replay().ActionCount(), 0);
+}
+
+TEST_F(BattleInput, BottomBarButtonsTurnFinishAndPickTheNextShip) {
+  const THexCoord mate{4, 4};
+  Start({TUnitPlacement::Create(0, 2, {2, 18})});
+  TBattleScreenState& b = W->Battle();
+  // A second ship of ours, after the pirate in the ship list.
+  TUnit second = b.FState.Units[0];
+  second.Pos = mate;
+  b.FState.Units.push_back(second);
+  b.FAutoEndTurn = false;
+  b.FAutoNextShip = true;
+  const int ap = Unit(0).Move;
+
+  // "Další loď" with the last own ship selected wraps to the first.
+  Click(mate);
+  ASSERT_EQ(b.FSelected, 2);
+  W->NextShipClick();
+  EXPECT_EQ(b.FSelected, 0);
+  EXPECT_EQ(Status(), Fmt("Fregata — zbývá %d AP", ap));
+
+  // A turn in place happens at once, one step per press.
+  W->btnRotateClick(1);
+  EXPECT_EQ(Unit(0).Facing, 1);
+  EXPECT_EQ(Unit(0).Move, ap - 1);
+  EXPECT_TRUE(Has(LastLog(), "otáčí příď na kurz ↘ JV (Jihovýchodní)")) << LastLog();
+  // With a plan the button turns the planned end facing only.
+  Click({12, 11});
+  ASSERT_GE(b.FPlannedPath.size(), 2u);
+  const Byte planned = b.FPlannedEndFacing;
+  W->btnRotateClick(-1);
+  EXPECT_EQ(b.FPlannedEndFacing, (planned + 5) % 6);
+  EXPECT_EQ(Unit(0).Facing, 1);
+
+  // "Loď ukončit" ends the ship's turn; the next ship is picked a moment later.
+  W->btnWaitClick();
+  EXPECT_TRUE(Unit(0).HasActedThisTurn);
+  EXPECT_EQ(b.FSelected, -1);
+  ASSERT_TRUE(testing::PumpUntil([&] { return b.FSelected == 2; }, 3000));
+  // "×" drops it again.
+  W->btnCancelClick();
+  EXPECT_EQ(b.FSelected, -1);
+}
+
+TEST_F(BattleInput, TheTurnEndsByItselfHalfASecondAfterTheLastShip) {
+  Start({TUnitPlacement::Create(0, 2, {2, 18})});
+  TBattleScreenState& b = W->Battle();
+  b.FAutoEndTurn = true;
+  Click(kShip);
+  W->btnWaitClick();
+  EXPECT_EQ(Status(), "Všechny lodě odehrály — klikni Konec tahu");
+  EXPECT_FALSE(b.FAIThinking);  // not at once
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(testing::PumpUntil([&] { return b.FAIThinking || b.FState.TurnNumber > 1; }, 5000));
+  EXPECT_GE(t.elapsed(), 400);
+  ASSERT_TRUE(testing::PumpUntil([&] { return !b.FAIThinking; }, 30000));
+  EXPECT_EQ(b.FState.ActivePlayer, 1);
+  EXPECT_EQ(b.FState.TurnNumber, 2);
 }
 
 }  // namespace
