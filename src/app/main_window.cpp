@@ -563,11 +563,20 @@ void TFormMain::ConfirmDropSuspended(TProc AThen) {
 }
 
 void TFormMain::SurrenderBattle() {
+  // Guarded like suspending: not while a turn is being played.
+  if (FBattle.FAnimating || FBattle.FAIThinking) {
+    ShowInfo(QStringLiteral("⚓ Bitva"), QStringLiteral("Počkej na dokončení tahu."), 2, mkInfo);
+    return;
+  }
   ShowBoardPage();
   QString text = QStringLiteral("Ukončit bitvu a začít novou?");
   if (FBattle.FRecordResult) text += QStringLiteral("\n(započte se jako prohra)");
   ShowAsk(QStringLiteral("🏳️ Vzdát bitvu"), text, QStringLiteral("Ano"), QStringLiteral("Ne"),
           [this] {
+            // The answer may come late: check again.
+            if (FBattle.FAnimating || FBattle.FAIThinking) return;
+            // Nothing delayed of this battle may act once it is given up.
+            ++FBattleGen;
             FBattle.FAIvsAI = false;
             if (FBattle.FRecordResult) {
               FBattle.FRecordResult = false;

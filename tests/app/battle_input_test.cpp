@@ -279,5 +279,35 @@ TEST_F(BattleInput, TheTurnEndsByItselfHalfASecondAfterTheLastShip) {
   EXPECT_EQ(b.FState.TurnNumber, 2);
 }
 
+TEST_F(BattleInput, SurrenderWaitsForTheComputersTurnAndCountsOnce) {
+  W->NewGame(0, 1);
+  TBattleScreenState& b = W->Battle();
+  b.FRecordResult = true;
+  auto surrenders = [&] {
+    int n = 0;
+    for (const std::string& l : W->Log().Lines()) n += Has(l, "*** Bitva vzdána ***") ? 1 : 0;
+    return n;
+  };
+  // Asked on the player's turn, answered while the computer already thinks: refused.
+  W->SurrenderBattle();
+  ASSERT_TRUE(W->Msg()->IsQuestion());
+  W->EndPlayerTurn();
+  ASSERT_TRUE(b.FAIThinking);
+  W->Msg()->PressYes();
+  EXPECT_TRUE(b.FRecordResult);
+  // Asked while it thinks: no question at all.
+  W->SurrenderBattle();
+  EXPECT_FALSE(W->Msg()->IsQuestion());
+  ASSERT_TRUE(testing::PumpUntil([&] { return !b.FAIThinking; }, 30000));
+  EXPECT_EQ(surrenders(), 0);
+  // On the player's turn it counts, once.
+  W->SurrenderBattle();
+  ASSERT_TRUE(W->Msg()->IsQuestion());
+  W->Msg()->PressYes();
+  Pump();
+  EXPECT_FALSE(b.FRecordResult);
+  EXPECT_EQ(surrenders(), 1);
+}
+
 }  // namespace
 }  // namespace kel
