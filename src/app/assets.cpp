@@ -314,20 +314,29 @@ QImage TKelAssetManager::RecolourSails(const QImage& AImage, TColor ASail) {
   return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+namespace {
+
+// Draws the raster centred, with the canvas opacity scaled by AAlpha for the call only.
+void DrawFaded(QPainter& ACanvas, const QImage& AImg, QPointF ACenter, double ADpr, double AAlpha) {
+  if (AAlpha >= 1.0) {
+    DrawCentred(ACanvas, AImg, ACenter, ADpr, false);
+    return;
+  }
+  const double old = ACanvas.opacity();
+  ACanvas.setOpacity(old * std::max(0.0, AAlpha));
+  DrawCentred(ACanvas, AImg, ACenter, ADpr, false);
+  ACanvas.setOpacity(old);
+}
+
+}  // namespace
+
 void TKelAssetManager::DrawShipFmx(QPainter& ACanvas, const QString& AShipRes, QPointF ACenter,
                                    double ASize, double AFacingAngleDeg, double AAlpha) {
   const double dpr = DeviceScale(ACanvas);
   // Served already turned to its heading, so it is copied, not resampled.
   const QImage img = GetBitmap(AShipRes, PixelsFor(ASize, dpr), HeadingSector(AFacingAngleDeg));
   if (img.isNull() || img.width() == 0) return;
-  if (AAlpha >= 1.0) {
-    DrawCentred(ACanvas, img, ACenter, dpr, false);
-    return;
-  }
-  const double old = ACanvas.opacity();
-  ACanvas.setOpacity(old * std::max(0.0, AAlpha));
-  DrawCentred(ACanvas, img, ACenter, dpr, false);
-  ACanvas.setOpacity(old);
+  DrawFaded(ACanvas, img, ACenter, dpr, AAlpha);
 }
 
 void TKelAssetManager::DrawTileFmx(QPainter& ACanvas, const QString& ATileRes, QPointF ACenter,
@@ -335,14 +344,7 @@ void TKelAssetManager::DrawTileFmx(QPainter& ACanvas, const QString& ATileRes, Q
   const double dpr = DeviceScale(ACanvas);
   const QImage img = GetBitmap(ATileRes, PixelsFor(2 * ARadius, dpr));
   if (img.isNull() || img.width() == 0) return;
-  if (AAlpha >= 1.0) {
-    DrawCentred(ACanvas, img, ACenter, dpr, false);
-    return;
-  }
-  const double old = ACanvas.opacity();
-  ACanvas.setOpacity(old * std::max(0.0, AAlpha));
-  DrawCentred(ACanvas, img, ACenter, dpr, false);
-  ACanvas.setOpacity(old);
+  DrawFaded(ACanvas, img, ACenter, dpr, AAlpha);
 }
 
 void TKelAssetManager::DrawFxFmx(QPainter& ACanvas, const QString& ARes, QPointF ACenter,
