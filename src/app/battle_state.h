@@ -78,6 +78,45 @@ struct TBattleScreenState {
   bool FAutoEndTurn = false;
   bool FAutoNextShip = true;
 
+  // The player's own map (a campaign map, a free map or an editor map) played instead of
+  // the built-in mission while FCustomActive; facings parallel to its placements.
+  bool FCustomActive = false;
+  TMissionDef FCustomMission;
+  std::vector<Byte> FCustomFacings;
+
+  // Hotseat, computer-versus-computer play and the automatic finish.
+  bool FHotseat = false;
+  bool FAutoFinish = false;
+  std::string FP2Id;
+  std::string FP2Name;
+  std::int32_t FP2Avatar = -1;
+  std::int32_t FVsRoyalLvl = 3;
+  TAILevelProfile FAIProfileRoyal;
+  bool FBonusesOn = false;
+
+  // The end of the battle.
+  Byte FEndWinnerSide = 0;
+  std::string FEndSummary;  // one line on a computer-versus-computer battle
+  std::string FEndNote;     // replaces the next result screen's subtitle
+
+  // Fleet command: the next board click orders the fleet; planned orders are playing.
+  bool FFleetMode = false;
+  bool FFleetRunning = false;
+
+  // The campaign map being played, -1 for none.
+  std::int32_t FCampIdx = -1;
+  std::int32_t FCampMap = -1;
+
+  // Captain's preferences for the battle screen: animation speeds 0..3 of the local side's
+  // and the opponent's actions, shot effects, following the opponent's ships, the cards'
+  // font size and coordinates/AP in the texts.
+  std::int32_t FSpeedMine = 2;
+  std::int32_t FSpeedOpp = 2;
+  bool FAnimShotOn = true;
+  bool FFollowAI = false;
+  std::int32_t FHudFont = 12;
+  bool FDetailedReport = false;
+
   // Camera preferences.
   std::int32_t FZoomSelLevel = 3;
   bool FZoomDirty = false;

@@ -24,6 +24,7 @@
 #include "rules/catalog.h"
 #include "rules/format.h"
 #include "rules/lang.h"
+#include "rules/map_v2.h"
 #include "rules/missions.h"
 
 namespace kel {
@@ -402,8 +403,11 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
   FBattle.FRecordResult = false;
   FBattle.FBurns.clear();
 
-  const TMissionDef mission = GetMission(AMissionIndex);
-  FBattle.FState = CreateBattleState(mission);
+  // The player's own map when one is active, with its saved headings.
+  const TMissionDef mission =
+      FBattle.FCustomActive ? FBattle.FCustomMission : GetMission(AMissionIndex);
+  FBattle.FState = FBattle.FCustomActive ? CreateMapBattleState(mission, FBattle.FCustomFacings)
+                                         : CreateBattleState(mission);
   FBattle.FAILevel = ALevel;
   FBattle.FAIProfile = GetLevelProfile(ALevel);
   FBattle.ClearSelection();
