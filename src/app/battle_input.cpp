@@ -44,6 +44,10 @@ void TFormMain::BoardClick(const THexCoord& AHex, Qt::MouseButton AButton) {
     return;
   }
   if (AButton != Qt::LeftButton || !TakesClicks()) return;
+  if (b.FFleetMode) {
+    FleetCommand(AHex);
+    return;
+  }
   const TSimState& st = b.FState;
   const std::string desc = HexDescription(st, AHex, b.FLocalSide);
   const int u = UnitIndexAt(st, AHex);
@@ -328,7 +332,7 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
       SetReport(Fmt("Loď doplula do [%d,%d] (%d AP) — tah lodi skončil.", to.Q, to.R, c),
                 Fmt("Plavba na [%d,%d] · %d AP", to.Q, to.R, c));
     b.ClearSelection();
-    if (b.FAutoNextShip && !b.FAIvsAI) {
+    if (b.FAutoNextShip && !b.FAIvsAI && !b.FFleetRunning) {
       const unsigned gen = FBattleGen;
       RunAfter(
           [this, gen] {
@@ -344,9 +348,19 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
   RefreshBattleBars();
   Repaint();
   CheckGameOver(vtImmediate);
+  MaybeAutoFinish();
+  if (b.FFleetRunning) {  // the fleet order's next ship, after this action has settled
+    const unsigned gen = FBattleGen;
+    RunAfter(
+        [this, gen] {
+          if (gen == FBattleGen) FleetNext();
+        },
+        0);
+  }
   if (b.FAIvsAI) return;
   if (b.AllShipsActed()) SetStatus(QStringLiteral("Všechny lodě odehrály — klikni Konec tahu"));
-  if (b.FAutoEndTurn && !b.FGameOver && b.FState.ActivePlayer == b.FLocalSide && b.NoShipCanAct()) {
+  if (b.FAutoEndTurn && !b.FGameOver && !b.FFleetRunning && b.FState.ActivePlayer == b.FLocalSide &&
+      b.NoShipCanAct()) {
     const unsigned gen = FBattleGen;
     RunAfter(
         [this, gen] {
@@ -427,26 +441,6 @@ void TFormMain::NextShipClick() {
     return;
   }
   SetStatus(QStringLiteral("Žádná další loď s AP — klikni Konec tahu"));
-  Repaint();
-}
-
-void TFormMain::CheckGameOver(TVictoryTiming ATiming) {
-  TBattleScreenState& b = FBattle;
-  if (b.FGameOver) return;
-  const Byte winner = b.FState.CheckVictory(ATiming);
-  if (winner == 0) return;
-  // The result screen and the rating come with the end of the battle; the board stops here.
-  b.FGameOver = true;
-  b.ClearSelection();
-  const bool won = winner == b.FLocalSide;
-  if (winner == 1 || winner == 2) {
-    AddLog(winner == 1 ? "*** VÍTĚZSTVÍ! Královská flotila ovládla moře! ***"
-                       : "*** PORÁŽKA! Flotila padla do rukou pirátů. ***");
-    SetStatus(won ? QStringLiteral("VÍTĚZSTVÍ! Cíl mise byl úspěšně splněn!")
-                  : QStringLiteral("PORÁŽKA! Flotila byla potopena."));
-  } else {
-    AddLog("*** Bitevní střet ukončen nerozhodně / předčasně. ***");
-  }
   Repaint();
 }
 

@@ -194,6 +194,12 @@ void TFormMain::CreateFrames() {
   FResult->Init(FGfx.get());
   FResult->OnAgain = [this] { CloseResult(true); };
   FResult->OnMenu = [this] { CloseResult(false); };
+  FResult->OnReplay = [this] {
+    ShowInfo(QStringLiteral("▶ Záznam bitvy"),
+             QStringLiteral("Přehrávač záznamů se teprve staví. Záznam je uložen:\n") +
+                 QString::fromStdString(FLastReplay),
+             4, mkInfo);
+  };
   FResult->OnShare = [this] {
     const QString text = FResult->TitleText() + QLatin1Char('\n') + FResult->DescText() +
                          QLatin1Char('\n') + FResult->StatsText() + QLatin1Char('\n') +
@@ -395,6 +401,15 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
   FBattle.FPlayerActs = 0;
   FBattle.FAnimFollow = false;
   FBattle.FShipLab = false;
+  FBattle.FAutoFinish = false;
+  // A new battle is an ordinary one; hotseat and computer play set themselves up after.
+  FBattle.FAIvsAI = false;
+  FBattle.FHotseat = false;
+  FBattle.FFleetMode = false;
+  FBattle.FFleetRunning = false;
+  FFleetActs.clear();
+  FEndSpectator = false;
+  FBattle.FEndWinnerSide = 0;
   if (!FBattle.FNetGame) FBattle.FLocalSide = 1;
   ApplySideColours();
 
@@ -599,11 +614,14 @@ void TFormMain::ReturnToSetup() {
 
 void TFormMain::CloseResult(bool AAgain) {
   if (FStack->currentIndex() == pgResult) ShowBoardPage();
-  // Until the setups exist, "again" and "back" both return through ReturnToSetup / menu.
-  if (AAgain)
-    ReturnToSetup();
-  else
+  if (!AAgain) {
     ShowMenu();
+    return;
+  }
+  ReturnToSetup();
+  // The same kind of battle again, from the setup it was started from.
+  const TBattleScreenState& b = FBattle;
+  if (b.FSetupSrc == 1 || (b.FSetupSrc == 2 && !b.FP2Id.empty())) OnAIPicked(b.FLastPick);
 }
 
 void TFormMain::BattleMenuClick() {

@@ -20,6 +20,7 @@
 #include "app/platform_hooks.h"
 #include "records/profiles.h"
 #include "records/replay.h"
+#include "rules/contract.h"
 
 class QLabel;
 class QStackedWidget;
@@ -105,6 +106,34 @@ class TFormMain : public QWidget {
   void btnCancelClick();
   void NextShipClick();
 
+  // Starting battles (battle_start.cpp): the setup's pick 1..5 (computer level), 6 hotseat,
+  // 7/8 local network, 9 computer against computer. The setup leaves the mission in
+  // FCurrentMissionId, the bonus switch in FBonusesOn and, for 9, the levels in FVsRoyalLvl
+  // (Royal) and FAILevel (Pirates).
+  void OnAIPicked(int APick);
+  void StartHotseat();
+  // Computer against computer and the automatic finish (ai_vs_ai.cpp).
+  void StartAIVsAI(int AMission, int AL1, int AL2, int AB1, int AB2);
+  void ContinueAIVsAI();
+  // "Převzít flotilu": the captain takes the Royal fleet over.
+  void btnAIVsAIClick();
+  void MaybeAutoFinish();
+  // Fleet command (fleet_command.cpp): "⚓" arms it, the next board click orders the fleet.
+  void FleetTopClick();
+  void FleetCommand(const THexCoord& AHex);
+  void FleetNext();
+  const std::vector<TGameAction>& FleetActions() const { return FFleetActs; }
+  // The end of the battle (battle_end.cpp).
+  void CheckGameOver(TVictoryTiming ATiming);
+  void ShowGameOver(const TEndGameDecision& ADecision);
+  void ShowResultScreen(const QString& APicture, const QString& ATitle, const QString& ASubtitle);
+  // One line on a computer-versus-computer battle, kept in FEndSummary.
+  std::string BattleSummary();
+  // The name of the captain playing the side: hotseat player 2 is FP2Name or "Hráč 2".
+  std::string PlayerName(Byte ASide) const;
+  // The replay file this battle was saved to; empty when none.
+  const std::string& LastReplay() const { return FLastReplay; }
+
   // Escape (ABack false) or the platform's Back key (true); true when consumed.
   bool HandleBackKey(bool ABack);
 
@@ -160,7 +189,6 @@ class TFormMain : public QWidget {
   void PlanClick(const THexCoord& AHex, const std::string& ADesc);
   void EnemyClick(int AUnit, const std::string& ADesc);
   void FinishPlayerAction(const TGameAction& AAction);
-  void CheckGameOver(TVictoryTiming ATiming);
   void RunAITurn();
   void PlayNextAIAction();
   void FinishAIReplay();
@@ -188,6 +216,18 @@ class TFormMain : public QWidget {
   TSimState FAIPendingState;
   std::vector<TGameAction> FAIPendingActions;
   size_t FAIReplayIdx = 0;
+  // The end and the start of battles, computer play and fleet orders.
+  bool FEndSpectator = false;  // the battle that ended was watched, not played
+  std::string FLastReplay;
+  unsigned FReplaySavedGen = ~0u;
+  std::vector<TGameAction> FFleetActs;
+  size_t FFleetIdx = 0;
+  bool FFleetTold = false;
+  void LogCaptainBonus(Byte ASide, int ALevel);
+  void ScheduleAIVsAIPause();
+  // Hotseat: the side that now moves becomes the local side; the device changes hands.
+  void HandOverHotseat();
+  void ReplayFinish(const std::string& ATitle, const std::string& ADesc);
 
   QWidget* FMenuBar = nullptr;  // the thin title bar of menu pages
   QLabel* FMenuBarTitle = nullptr;

@@ -11,6 +11,7 @@
 #include "rules/catalog.h"
 #include "rules/format.h"
 #include "rules/gunnery.h"
+#include "rules/lang.h"
 
 namespace kel {
 
@@ -48,6 +49,10 @@ void TFormMain::EndPlayerTurn() {
   CheckGameOver(vtEndOfTurn);
   if (b.FGameOver || b.FState.ActivePlayer != b.FLocalSide) return;
   b.FState.EndTurn();
+  if (b.FHotseat) {
+    HandOverHotseat();
+    return;
+  }
   RunAITurn();
 }
 
@@ -62,15 +67,18 @@ void TFormMain::RunAITurn() {
   // The job works on copies; its result comes back with its data and is taken only by
   // the battle that asked for it.
   const unsigned gen = FBattleGen;
-  FJobs.Run<TAITurn>([state = b.FState, profile = b.FAIProfile](
-                         std::stop_token) { return PlanTurnLocked(state, profile); },
-                     [this, gen](TAITurn ATurn) {
-                       if (gen != FBattleGen) return;
-                       FAIPendingState = std::move(ATurn.State);
-                       FAIPendingActions = std::move(ATurn.Actions);
-                       FAIReplayIdx = 0;
-                       PlayNextAIAction();
-                     });
+  // In computer play the Royal side has a computer of its own.
+  const TAILevelProfile& profile =
+      b.FAIvsAI && b.FState.ActivePlayer == 1 ? b.FAIProfileRoyal : b.FAIProfile;
+  FJobs.Run<TAITurn>(
+      [state = b.FState, profile](std::stop_token) { return PlanTurnLocked(state, profile); },
+      [this, gen](TAITurn ATurn) {
+        if (gen != FBattleGen) return;
+        FAIPendingState = std::move(ATurn.State);
+        FAIPendingActions = std::move(ATurn.Actions);
+        FAIReplayIdx = 0;
+        PlayNextAIAction();
+      });
 }
 
 void TFormMain::PlayNextAIAction() {
@@ -149,8 +157,29 @@ void TFormMain::FinishAIReplay() {
   b.FState.EndTurn();
   RefreshBattleBars();
   Repaint();
-  SetStatus(QStringLiteral("Tvůj tah — zadej kurz své flotile"));
-  if (b.FState.ActivePlayer != b.FLocalSide) RunAITurn();
+  if (b.FAIvsAI && b.FAutoFinish)
+    SetStatus(QStringLiteral("🦜 ") + QString::fromStdString(LangText("auto.finish")));
+  else if (b.FAIvsAI)
+    SetStatus(QStringLiteral("Automatická simulace AI vs AI…"));
+  else
+    SetStatus(QStringLiteral("Tvůj tah — zadej kurz své flotile"));
+  if (b.FAIvsAI)
+    ScheduleAIVsAIPause();
+  else if (!b.FHotseat && !b.FNetGame && b.FState.ActivePlayer != b.FLocalSide)
+    RunAITurn();
+}
+
+void TFormMain::HandOverHotseat() {
+  TBattleScreenState& b = FBattle;
+  b.FLocalSide = b.FState.ActivePlayer;
+  b.ClearSelection();
+  RefreshBattleBars();
+  Repaint();
+  const std::string name = PlayerName(b.FLocalSide);
+  SetStatus(QString::fromStdString("Na tahu: " + name));
+  if (!b.FShipLab)
+    ShowInfo(QStringLiteral("🔄 Předej zařízení"),
+             QString::fromStdString("Na tahu je " + name + "."), 0, mkInfo);
 }
 
 }  // namespace kel
