@@ -1,0 +1,189 @@
+#include "app/about_frame.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/gfx_helper.h"
+#include "app/widgets.h"
+
+namespace kel {
+
+namespace {
+
+class TAboutCard : public QWidget {
+ public:
+  explicit TAboutCard(QWidget* AParent, TColor AOutline = 0xFF38BDF8)
+      : QWidget(AParent), FOutline(AOutline) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Col(FOutline), 1));
+    p.setBrush(Col(0xFF13233A));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  }
+
+ private:
+  TColor FOutline;
+};
+
+QLabel* TextLabel(QWidget* AParent, double ASize, bool ABold, TColor AColor) {
+  auto* l = new QLabel(AParent);
+  l->setFont(SizedFont(ASize, ABold));
+  l->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(Col(AColor).name(QColor::HexRgb)));
+  l->setWordWrap(true);
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return l;
+}
+
+}  // namespace
+
+TfrmAbout::TfrmAbout(QWidget* AParent) : QWidget(AParent) {
+  auto* header = new QWidget(this);
+  header->setFixedHeight(56);
+  auto* hrow = new QHBoxLayout(header);
+  hrow->setContentsMargins(12, 8, 12, 8);
+  hrow->setSpacing(12);
+  auto* back = new TFlatButton(QStringLiteral("‹ Zpět"), header);
+  back->SetColors(0xFF1E3A5F, 0xFF38BDF8, 0xFFFFFFFF);
+  back->SetFontSize(15, true);
+  back->setFixedWidth(110);
+  auto* title = new QLabel(QStringLiteral("O hře"), header);
+  title->setFont(SizedFont(20, true));
+  title->setStyleSheet(QStringLiteral("color: #FFD166;"));
+  hrow->addWidget(back);
+  hrow->addWidget(title, 1);
+  connect(back, &QAbstractButton::clicked, this, [this] {
+    if (OnBack) OnBack();
+  });
+
+  auto* content = new QWidget;
+  content->setStyleSheet(QStringLiteral("background: transparent;"));
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(12, 4, 12, 12);
+  col->setSpacing(10);
+
+  // The game's card: icon, name, the version text (pressed five times: the secret).
+  auto* app = new TAboutCard(content);
+  {
+    auto* row = new QHBoxLayout(app);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(14);
+    FIcon = new TPictureBox(app);
+    FIcon->setFixedSize(72, 72);
+    auto* texts = new QVBoxLayout;
+    auto* name = TextLabel(app, 22, true, 0xFFFFD166);
+    name->setText(QStringLiteral("Keelwright"));
+    FInfo = TextLabel(app, 13, false, 0xFFCBD5E1);
+    FInfo->installEventFilter(this);
+    texts->addWidget(name);
+    texts->addWidget(FInfo);
+    row->addWidget(FIcon, 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+  }
+
+  auto* team = new TAboutCard(content);
+  {
+    auto* c = new QVBoxLayout(team);
+    c->setContentsMargins(14, 12, 14, 12);
+    auto* head = TextLabel(team, 15, true, 0xFFFFD166);
+    head->setText(QStringLiteral("Posádka"));
+    FLicense = TextLabel(team, 13, false, 0xFFCBD5E1);
+    c->addWidget(head);
+    c->addWidget(FLicense);
+  }
+
+  FNotesCard = new TAboutCard(content, 0xFFFFD166);
+  FNotesCard->setCursor(Qt::PointingHandCursor);
+  FNotesCard->installEventFilter(this);
+  {
+    auto* c = new QVBoxLayout(FNotesCard);
+    c->setContentsMargins(14, 12, 14, 12);
+    auto* head = TextLabel(FNotesCard, 15, true, 0xFFFFD166);
+    head->setText(QStringLiteral("📰 Co je nového ›"));
+    head->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FNotes = TextLabel(FNotesCard, 13, false, 0xFFCBD5E1);
+    FNotes->setAttribute(Qt::WA_TransparentForMouseEvents);
+    c->addWidget(head);
+    c->addWidget(FNotes);
+  }
+
+  col->addWidget(app);
+  col->addWidget(team);
+  col->addWidget(FNotesCard);
+  col->addStretch(1);
+
+  FScroll = new QScrollArea(this);
+  FScroll->setWidgetResizable(true);
+  FScroll->setFrameShape(QFrame::NoFrame);
+  FScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FScroll->setWidget(content);
+  FScroll->viewport()->setAutoFillBackground(false);
+  FScroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { background: #0B1320; width: 8px; }"
+      "QScrollBar::handle:vertical { background: #334155; border-radius: 4px; min-height: 30px; }"
+      "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+  FScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(0, 0, 0, 0);
+  main->setSpacing(0);
+  main->addWidget(header);
+  main->addWidget(FScroll, 1);
+}
+
+void TfrmAbout::Init(TGfxHelper* AGfx) {
+  FGfx = AGfx;
+}
+
+void TfrmAbout::ShowAbout(const QString& AInfo, const QString& ALicense, const QString& ANotes) {
+  if (!FImagesLoaded) {
+    if (FGfx) FGfx->LoadImgToImage(QStringLiteral("APP_ICON"), FIcon);
+    FImagesLoaded = true;
+  }
+  FInfo->setText(AInfo);
+  FLicense->setText(ALicense);
+  FNotes->setText(ANotes);
+  FScroll->verticalScrollBar()->setValue(0);
+}
+
+void TfrmAbout::InfoClick() {
+  // Counted for the whole run: the secret opens once.
+  if (++FTaps == 5 && OnSecret) OnSecret();
+}
+
+void TfrmAbout::NotesClick() {
+  if (OnNews) OnNews();
+}
+
+QString TfrmAbout::InfoText() const {
+  return FInfo->text();
+}
+QString TfrmAbout::LicenseText() const {
+  return FLicense->text();
+}
+QString TfrmAbout::NotesText() const {
+  return FNotes->text();
+}
+
+bool TfrmAbout::eventFilter(QObject* AObj, QEvent* AEvent) {
+  if (AEvent->type() == QEvent::MouseButtonRelease) {
+    if (AObj == FInfo) InfoClick();
+    if (AObj == FNotesCard) NotesClick();
+  }
+  return QWidget::eventFilter(AObj, AEvent);
+}
+
+void TfrmAbout::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Col(0xFF0B1320));
+}
+
+}  // namespace kel
