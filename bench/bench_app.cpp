@@ -1,13 +1,23 @@
 // Painting the board: a full repaint of mission 4 into a 1600 x 900 image with the raster
-// engine, at the closest zoom and at the widest, plain and with a plan on the board.
+// engine, at the closest zoom and at the widest, plain and with a plan on the board; one
+// frame of a sinking broadside at the closest zoom. And the UI thread while the computer
+// plays a turn: the longest gap between 20 ms timer ticks.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/board_view.h"
+#include "app/main_window.h"
+#include "records/user_dirs.h"
 #include "rules/missions.h"
 
 namespace {
@@ -70,10 +80,93 @@ BENCHMARK(BM_PaintMission4Widest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintMission4ClosestWithPlan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintMission4WidestWithPlan)->Unit(benchmark::kMillisecond);
 
+// A frigate's broadside that sinks the ship two hexes away, the frigate posed as the
+// animation shows it; each iteration paints the next of the shot's 38 frames, so the time
+// is the mean over the whole shot (pictures already rasterised for this zoom).
+void BM_PaintSinkingBroadsideClosest(benchmark::State& state) {
+  TBoard b(1, false);
+  const TUnit& u = b.St.FState.Units[7];
+  TAnimState anim;
+  anim.ShotFrom = u.Pos;
+  anim.ShotHex = u.Pos.StepInDir(1).StepInDir(1);
+  anim.ShotKill = true;
+  anim.ShotTotal = ShotFramesKill;
+  anim.ShotAlpha = 1;
+  b.St.FAnimating = true;
+  b.St.FAnimUnit = 7;
+  const THexCenter c = HexCenter(u.Pos);
+  b.St.FAnimPos = {c.X, c.Y};
+  b.St.FAnimFacingDeg = 0;
+  b.View.Painter().OnShotFx = [&](QPainter& p, double r) {
+    PaintShotFx(p, anim, b.View.Camera(), r);
+  };
+  for (int f = ShotFramesKill; f >= 0; --f) {
+    anim.ShotFrame = f;
+    b.Paint();
+  }
+  int frame = ShotFramesKill;
+  for (auto _ : state) {
+    anim.ShotFrame = frame;
+    b.Paint();
+    benchmark::DoNotOptimize(b.Img.constBits());
+    frame = frame > 0 ? frame - 1 : ShotFramesKill;
+  }
+}
+BENCHMARK(BM_PaintSinkingBroadsideClosest)->Unit(benchmark::kMillisecond);
+
+// The window offscreen at 1600 x 900, mission 4 (index 3) against the level-5 computer at
+// normal animation speed with shots: the player ends the first turn, the computer searches
+// and plays its turn back. Counter worst_gap_ms: the longest time between two ticks of a
+// 20 ms timer on the UI thread over the whole computer turn (search and playback).
+void BM_AITurnWorstStall(benchmark::State& state) {
+  const std::string docs = "/tmp/kel_bench_docs_" + std::to_string(getpid());
+  std::filesystem::create_directories(docs);
+  SetDocumentsDir(docs);
+  double worst = 0, ticks = 0;
+  for (auto _ : state) {
+    TFormMain w;
+    w.resize(1600, 900);
+    w.show();
+    QApplication::processEvents();
+    w.NewGame(3, 5);
+    TBattleScreenState& b = w.Battle();
+    b.FSpeedMine = b.FSpeedOpp = 2;
+    b.FAnimShotOn = true;
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    qint64 last = -1, gap = 0;
+    int n = 0;
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      if (last >= 0) gap = std::max(gap, now - last);
+      last = now;
+      ++n;
+    });
+    clock.start();
+    probe.start();
+    w.EndPlayerTurn();
+    while (b.FAIThinking || w.Animating())
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    probe.stop();
+    worst = static_cast<double>(gap) / 1e6;
+    ticks = n;
+  }
+  state.counters["worst_gap_ms"] = worst;
+  state.counters["probe_ticks"] = ticks;
+  SetDocumentsDir("");
+  std::error_code ec;
+  std::filesystem::remove_all(docs, ec);
+}
+BENCHMARK(BM_AITurnWorstStall)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // A battle that ends saves its replay: never beside the binary.
+  setenv("KEL_REPLAY_DIR", ("/tmp/kel_bench_replays_" + std::to_string(getpid())).c_str(), 0);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -256,6 +256,7 @@ void TFormMain::DoPlayerAction(const TGameAction& AAction) {
   const std::string name = TypeName(ship);
   const int turn = st.TurnNumber;
   const THexCoord to = AAction.MoveTo;
+  THexCoord shotHex{-1, -1};
   switch (AAction.Kind) {
     case akMove:
       AddLog(Fmt("Tah %d [Hráč]: %s pluje na [%d,%d] (kurz %s)", turn, name, to.Q, to.R,
@@ -266,20 +267,32 @@ void TFormMain::DoPlayerAction(const TGameAction& AAction) {
                  DirectionName(AAction.NewFacing)));
       break;
     case akAttack: {
-      const int ti = UnitIndexAt(st, AAction.AttackTarget);
-      std::string target = Fmt("Hex [%d,%d]", AAction.AttackTarget.Q, AAction.AttackTarget.R);
-      std::string hit = "Salva";
-      int dmg = 0;
-      if (ti >= 0) {
-        target = TypeName(st.Units[static_cast<size_t>(ti)]);
-        dmg = ComputeDamage(st, AAction.UnitIndex, ti, to, AAction.NewFacing);
-        hit = HitText(FireZone(to, AAction.NewFacing, AAction.AttackTarget));
-      }
+      const TShotLogText t = ShotLogText(st, AAction);
       if (to == ship.Pos)
-        AddLog(Fmt("Tah %d [Hráč]: %s pálí na %s — %s (-%d HP)", turn, name, target, hit, dmg));
+        AddLog(Fmt("Tah %d [Hráč]: %s pálí na %s — %s (-%d HP)", turn, name, t.Target, t.Hit,
+                   t.Damage));
       else
         AddLog(Fmt("Tah %d [Hráč]: %s pluje na [%d,%d] (kurz %s) a pálí na %s — %s (-%d HP)", turn,
-                   name, to.Q, to.R, DirectionName(AAction.NewFacing), target, hit, dmg));
+                   name, to.Q, to.R, DirectionName(AAction.NewFacing), t.Target, t.Hit, t.Damage));
+      shotHex = AAction.AttackTarget;
+      break;
+    }
+    case akAbility: {
+      const THexCoord at = AAction.AttackTarget;
+      const int dmg = KegDamageShown(ship);
+      if (to == ship.Pos)
+        AddLog(
+            Fmt("Tah %d [Hráč]: %s odpaluje Zápalné sudy na [%d,%d] — plošný zásah i sousedních "
+                "hexů (-%d HP)",
+                turn, name, at.Q, at.R, dmg));
+      else
+        AddLog(
+            Fmt("Tah %d [Hráč]: %s pluje na [%d,%d] a odpaluje Zápalné sudy na [%d,%d] — plošný "
+                "zásah i sousedních hexů (-%d HP)",
+                turn, name, to.Q, to.R, at.Q, at.R, dmg));
+      FNextBarrel = true;
+      b.AddBurn(at, ship.Owner);
+      shotHex = at;
       break;
     }
     case akWait:
@@ -288,10 +301,16 @@ void TFormMain::DoPlayerAction(const TGameAction& AAction) {
     default:
       break;
   }
+  const bool sails =
+      AAction.Kind == akMove || AAction.Kind == akAttack || AAction.Kind == akAbility;
+  const std::vector<THexCoord> route =
+      sails ? ActionRoute(AAction, b.FSpeedMine, &b.FPlannedPath) : std::vector<THexCoord>{};
   FReplay.AddAction(st, AAction);
   b.FAnimFollow = false;
-  // No animation yet: the action lands at once.
-  FinishPlayerAction(AAction);
+  // The ship is shown turned at once by the animation; the state changes only when the
+  // action is applied at its end.
+  StartAnimation(AAction.UnitIndex, route, AAction.NewFacing, shotHex, 0, false,
+                 [this, AAction] { FinishPlayerAction(AAction); });
 }
 
 void TFormMain::FinishPlayerAction(const TGameAction& AAction) {

@@ -83,6 +83,13 @@ class TBoardCamera {
   void ShotZoom(const THexCoord& ASource, const THexCoord& ATarget);
   // After the shot: back to the saved camera unless the player moved it meanwhile.
   void ShotZoomBack();
+  // A new shot: nothing decided, nothing saved.
+  void ResetShotZoom() {
+    FShotZoom = 0;
+    FShotSaved = false;
+  }
+  // The zoom in is done (or was not needed): the shot runs.
+  void SetShotZoomState(int AState) { FShotZoom = AState; }
 
  private:
   float FHexSize = 0;

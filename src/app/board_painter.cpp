@@ -242,6 +242,7 @@ void TBoardPainter::DrawBoard(QPainter& p, const TBattleScreenState& st, const T
     if (t.Alive) DrawLockedTarget(p, Q(cam.HexToScreen(t.Pos)), cam.Radius());
   }
   DrawBurns(p, st, cam);
+  if (OnShotFx) OnShotFx(p, cam.Radius());
   p.restore();
 }
 

@@ -9,6 +9,7 @@
 #include <QLineF>
 #include <QPolygonF>
 #include <QVector>
+#include <functional>
 
 #include "app/battle_state.h"
 #include "app/board_camera.h"
@@ -23,6 +24,8 @@ class TBoardPainter {
   // camera must have been laid out for that view. The burning hexes are drawn as they
   // are: the caller drops the old ones first (TBattleScreenState::DropOldBurns).
   void DrawBoard(QPainter& ACanvas, const TBattleScreenState& AState, const TBoardCamera& ACam);
+  // The running shot's effects, drawn over the burning hexes with the hex drawing radius.
+  std::function<void(QPainter&, double)> OnShotFx;
 
   // One ship at the centre, with its disc, ring, picture, HP bar, pips, veil and badges.
   void DrawUnit(QPainter& ACanvas, const TBattleScreenState& AState, const TBoardCamera& ACam,

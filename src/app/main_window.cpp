@@ -257,6 +257,7 @@ QWidget* TFormMain::BuildBoardPage() {
   FBoard->OnHexClick = [this](THexCoord AHex, Qt::MouseButton AButton) {
     BoardClick(AHex, AButton);
   };
+  FBoard->Painter().OnShotFx = [this](QPainter& ACanvas, double r) { DrawShotFx(ACanvas, r); };
 
   FGameBar = Bar(page, 0xFF0D1B2E);
   auto* bottom = new QHBoxLayout(FGameBar);
@@ -304,7 +305,8 @@ void TFormMain::CreateBattleScreen() {
   FBattle.FSelected = -1;
   FBattle.FLockedTargetIdx = -1;
   FBattle.FInspectedUnitIdx = -1;
-  FAnimTimer.setInterval(20);
+  FAnimTimer.setInterval(AnimTickMs);
+  connect(&FAnimTimer, &QTimer::timeout, this, [this] { AnimTick(); });
   if (const TPlayerProfile* p = FProfiles.GetActive()) {
     FBattle.FZoomSelLevel = p->PrefZoomLevel;
     FBattle.FAutoEndTurn = p->PrefAutoEnd;
@@ -395,6 +397,7 @@ TPage TFormMain::CurrentPage() const {
 
 void TFormMain::NewGame(int AMissionIndex, int ALevel) {
   ++FBattleGen;  // whatever the last battle still has running lands nowhere
+  StopAnimation();
   FBattle.FAIThinking = false;
   FAIPendingActions.clear();
   FBattle.FBattleSuspended = false;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/animation.h"
 #include "app/background_jobs.h"
 #include "app/battle_log.h"
 #include "app/battle_state.h"
@@ -23,6 +24,7 @@
 #include "rules/contract.h"
 
 class QLabel;
+class QPainter;
 class QStackedWidget;
 
 namespace kel {
@@ -105,6 +107,21 @@ class TFormMain : public QWidget {
   void btnWaitClick();
   void btnCancelClick();
   void NextShipClick();
+
+  // Action animation (animation.cpp): sails the ship along the route, turns it to the final
+  // facing, plays the shot at AShotHex ((-1, -1) none), pauses, then calls AOnDone once.
+  // With nothing to show (speed 0, no shot) AOnDone runs before this returns.
+  void StartAnimation(int AUnit, const std::vector<THexCoord>& ARoute, Byte AFinalFacing,
+                      THexCoord AShotHex, int APauseFrames, bool AOpponent, TProc AOnDone);
+  // The 20 ms step of the running animation.
+  void AnimTick();
+  // Logs and animates an action of the opponent (computer, network, replay); AOnDone applies.
+  void AnimateAction(const TGameAction& AAction, bool AOpponent, TProc AOnDone);
+  // The running shot's effects; the board painter calls it with the hex drawing radius.
+  void DrawShotFx(QPainter& ACanvas, double r);
+  const TAnimState& Anim() const { return FAnim; }
+  // Armed before a fire-keg throw: the next animation's shot is a keg, not a broadside.
+  bool FNextBarrel = false;
 
   // Starting battles (battle_start.cpp): the setup's pick 1..5 (computer level), 6 hotseat,
   // 7/8 local network, 9 computer against computer. The setup leaves the mission in
@@ -216,6 +233,16 @@ class TFormMain : public QWidget {
   TSimState FAIPendingState;
   std::vector<TGameAction> FAIPendingActions;
   size_t FAIReplayIdx = 0;
+  TAnimState FAnim;
+  // The sailing route of an action: the plan when it leads there, else the cheapest one;
+  // at speed 0 only the jump a shot needs.
+  std::vector<THexCoord> ActionRoute(const TGameAction& AAction, int ASpeed,
+                                     const std::vector<THexCoord>* APlanned) const;
+  void ResetAnimation();
+  // Clears the animation and calls its completion.
+  void FinishAnimation();
+  // Drops the animation without calling its completion (a new battle).
+  void StopAnimation();
   // The end and the start of battles, computer play and fleet orders.
   bool FEndSpectator = false;  // the battle that ended was watched, not played
   std::string FLastReplay;
@@ -254,5 +281,12 @@ class TFormMain : public QWidget {
   QTimer FRpTimer;
   QTimer FRematchTimer;
 };
+
+// One effect picture at a point, turned by AAngle degrees in a square of side ASize;
+// nothing at opacity <= 0.01, opacity capped at 1; a missing picture draws an orange disc.
+void DrawFx(QPainter& ACanvas, const QString& ARes, QPointF APoint, double ASize, double AAngle,
+            double AOpacity);
+// The shot of the animation state over a board seen through the camera (DrawShotFx).
+void PaintShotFx(QPainter& ACanvas, const TAnimState& AAnim, const TBoardCamera& ACam, double r);
 
 }  // namespace kel

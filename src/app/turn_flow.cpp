@@ -88,57 +88,25 @@ void TFormMain::PlayNextAIAction() {
     return;
   }
   const TGameAction a = FAIPendingActions[FAIReplayIdx++];
-  const TSimState& st = b.FState;
-  if (a.UnitIndex >= 0 && a.UnitIndex < static_cast<int>(st.Units.size())) {
-    const TUnit& ship = st.Units[static_cast<size_t>(a.UnitIndex)];
-    const std::string side = ship.Owner == 1 ? "Flotila" : "Piráti";
-    const std::string name = UnitTypeName(GetUnitType(ship.TypeId));
-    const int turn = st.TurnNumber;
-    const THexCoord to = a.MoveTo;
-    switch (a.Kind) {
-      case akMove:
-        AddLog(Fmt("Tah %d [%s]: %s pluje na [%d,%d] (kurz %s)", turn, side, name, to.Q, to.R,
-                   DirectionName(a.NewFacing)));
-        break;
-      case akRotate:
-        AddLog(Fmt("Tah %d [%s]: %s otáčí příď na kurz %s", turn, side, name,
-                   DirectionName(a.NewFacing)));
-        break;
-      case akAttack: {
-        const int ti = UnitIndexAt(st, a.AttackTarget);
-        std::string target = Fmt("Hex [%d,%d]", a.AttackTarget.Q, a.AttackTarget.R);
-        std::string hit = "Salva";
-        int dmg = 0;
-        if (ti >= 0) {
-          target = UnitTypeName(GetUnitType(st.Units[static_cast<size_t>(ti)].TypeId));
-          dmg = ComputeDamage(st, a.UnitIndex, ti, to, a.NewFacing);
-          hit = HitText(FireZone(to, a.NewFacing, a.AttackTarget));
-        }
-        if (to == ship.Pos)
-          AddLog(
-              Fmt("Tah %d [%s]: %s pálí na %s — %s (-%d HP)", turn, side, name, target, hit, dmg));
-        else
-          AddLog(Fmt("Tah %d [%s]: %s pluje na [%d,%d] (kurz %s) a pálí na %s — %s (-%d HP)", turn,
-                     side, name, to.Q, to.R, DirectionName(a.NewFacing), target, hit, dmg));
-        break;
-      }
-      case akWait:
-        AddLog(Fmt("Tah %d [%s]: %s drží pozici", turn, side, name));
-        break;
-      default:
-        break;
-    }
-    FReplay.AddAction(st, a);
-    b.FState = ApplyAction(st, a);
-    Repaint();
-  }
-  // One action per pass of the event loop: the board repaints between them.
   const unsigned gen = FBattleGen;
-  RunAfter(
-      [this, gen] {
-        if (gen == FBattleGen) PlayNextAIAction();
-      },
-      0);
+  // One action per pass of the event loop: the board repaints between them.
+  auto next = [this, gen] {
+    RunAfter(
+        [this, gen] {
+          if (gen == FBattleGen) PlayNextAIAction();
+        },
+        0);
+  };
+  if (a.UnitIndex < 0 || a.UnitIndex >= static_cast<int>(b.FState.Units.size())) {
+    next();
+    return;
+  }
+  FReplay.AddAction(b.FState, a);
+  AnimateAction(a, true, [this, a, next] {
+    FBattle.FState = ApplyAction(FBattle.FState, a);
+    Repaint();
+    next();
+  });
 }
 
 void TFormMain::FinishAIReplay() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/battle_state.h"
 #include "records/ship_look.h"
 #include "records/user_dirs.h"
 
@@ -55,6 +56,14 @@ bool PumpUntil(F ACond, int AMs = 3000) {
 
 inline void Pump(int ATimes = 3) {
   for (int i = 0; i < ATimes; ++i) QApplication::processEvents();
+}
+
+// Actions land at once, without sailing or shot effects: for tests that drive the battle
+// and do not look at the animation. Set it after the battle has started.
+inline void InstantActions(TBattleScreenState& ABattle) {
+  ABattle.FSpeedMine = 0;
+  ABattle.FSpeedOpp = 0;
+  ABattle.FAnimShotOn = false;
 }
 
 }  // namespace kel::testing

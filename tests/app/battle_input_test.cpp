@@ -27,6 +27,7 @@ class BattleInput : public testing::TAppTest {
     W->resize(800, 600);
     W->show();
     Pump();
+    testing::InstantActions(W->Battle());
   }
   void TearDown() override {
     W.reset();
