@@ -137,14 +137,16 @@ TfrmCaptain::TfrmCaptain(QWidget* AParent) : QWidget(AParent) {
   FBack->setFixedWidth(104);
   FTitle = Label(QString(), 20, true, kGold, this);
   FTitle->setAlignment(Qt::AlignCenter);
+  FTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   header->addWidget(FBack);
   header->addWidget(FTitle, 1);
-  header->addSpacing(104);  // keeps the title centred
+  header->addSpacing(60);  // keeps the title near the centre
   connect(FBack, &QAbstractButton::clicked, this, [this] { BackPressed(); });
 
   FScroll = new QScrollArea(this);
   FScroll->setWidgetResizable(true);
   FScroll->setFrameShape(QFrame::NoFrame);
+  FScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FScroll->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
                      "{ background: transparent; }"));
@@ -232,7 +234,8 @@ TfrmCaptain::TfrmCaptain(QWidget* AParent) : QWidget(AParent) {
                       TFlatButton*& ANext) {
     auto* row = new QHBoxLayout;
     auto* cap = Label(ACaption, 14, false, kGrey, prefs);
-    cap->setMinimumWidth(70);
+    cap->setFixedWidth(92);
+    cap->setWordWrap(true);
     APrev = Button(QStringLiteral("‹"), prefs);
     ANext = Button(QStringLiteral("›"), prefs);
     APrev->setFixedSize(40, 40);
@@ -245,6 +248,8 @@ TfrmCaptain::TfrmCaptain(QWidget* AParent) : QWidget(AParent) {
   };
   FLangLabel = Label(QStringLiteral("Česky (EN připravujeme)"), 14, true, 0xFFFFFFFF, prefs);
   FLangLabel->setAlignment(Qt::AlignCenter);
+  FLangLabel->setWordWrap(true);
+  FLangLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   TFlatButton *langPrev, *langNext;
   arrowRow(QStringLiteral("Jazyk"), FLangLabel, langPrev, langNext);
   auto* flagMid = new QWidget(prefs);
@@ -314,9 +319,10 @@ TfrmCaptain::TfrmCaptain(QWidget* AParent) : QWidget(AParent) {
   pickBack->setFixedWidth(104);
   auto* pickTitle = Label(QStringLiteral("Vyber obrázek kapitána"), 18, true, kGold, FPicker);
   pickTitle->setAlignment(Qt::AlignCenter);
+  pickTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pickHead->addWidget(pickBack);
   pickHead->addWidget(pickTitle, 1);
-  pickHead->addSpacing(104);
+  pickHead->addSpacing(60);
   connect(pickBack, &QAbstractButton::clicked, this, [this] { PickerBackClick(); });
   pickCol->addLayout(pickHead);
   auto* grid = new TResizeHost(FPicker);

@@ -40,9 +40,10 @@ TfrmCaptains::TfrmCaptains(QWidget* AParent) : QWidget(AParent) {
   FBack->setFixedWidth(104);
   FTitle = Label(QString(), 20, true, kGold, this);
   FTitle->setAlignment(Qt::AlignCenter);
+  FTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   header->addWidget(FBack);
   header->addWidget(FTitle, 1);
-  header->addSpacing(104);
+  header->addSpacing(60);
   connect(FBack, &QAbstractButton::clicked, this, [this] { BtnBackClick(); });
 
   FHint = Label(QString(), 13, false, 0xFFCBD5E1, this);
@@ -52,6 +53,7 @@ TfrmCaptains::TfrmCaptains(QWidget* AParent) : QWidget(AParent) {
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
                      "{ background: transparent; }"));

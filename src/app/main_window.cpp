@@ -13,6 +13,7 @@
 
 #include "ai/profiles.h"
 #include "app/assets.h"
+#include "app/battle_bars.h"
 #include "app/board_view.h"
 #include "app/gfx_helper.h"
 #include "app/log_page.h"
@@ -20,6 +21,7 @@
 #include "app/platform_hooks.h"
 #include "app/qt_ui_queue.h"
 #include "app/result_frame.h"
+#include "app/setup_frame.h"
 #include "app/widgets.h"
 #include "rules/catalog.h"
 #include "rules/format.h"
@@ -68,6 +70,10 @@ QWidget* Bar(QWidget* AParent, TColor AFill) {
 
 }  // namespace
 
+std::string TFormMain::BuildDateText() {
+  return BuildDate();
+}
+
 std::string TFormMain::LogHeaderText() {
 #ifdef NDEBUG
   const char* kind = "Release";
@@ -112,9 +118,8 @@ TFormMain::TFormMain(std::unique_ptr<IPlatformHooks> AHooks, QWidget* AParent)
   NewGame(0, FBattle.FAILevel);
   // The log starts with its header.
   WriteLogHeader();
-  // Until the main menu is the first screen, start-up ends on the board.
-  SetUIMode(1);
-  ShowBoardPage();
+  ShowMenu();
+  CaptainStartUp();
 }
 
 TFormMain::~TFormMain() {
@@ -136,7 +141,10 @@ void TFormMain::LoadCaptains() {
   if (FProfiles.Count() == 0) {
     FProfiles.AddPlayer("Kapitán", 0, 1200, 0, false, 0, false);
     std::string err;
-    if (!FProfiles.Save(err)) FStartNotes.push_back("Kapitáni: profil nelze uložit: " + err);
+    if (!FProfiles.Save(err)) {
+      FStartNotes.push_back("Kapitáni: profil nelze uložit: " + err);
+      FStartSaveError = err;  // told to the player once the screens exist
+    }
     FFirstRun = true;
   }
 }
@@ -171,13 +179,8 @@ void TFormMain::CreateFrames() {
 
   FMenu = new TfrmMenu(FStack);
   FMenu->OnMenuTile = [this](int t) { OnMenuTile(t); };
-  FMenu->OnQuickBattle = [this](int m) {
-    ConfirmDropSuspended([this, m] {
-      NewGame(m, FBattle.FAILevel);
-      SetUIMode(1);
-      ShowBoardPage();
-    });
-  };
+  FMenu->LoadIcons(FGfx.get());
+  FMenu->SetTileVisible(14, false);
   FStack->insertWidget(pgMenu, FMenu);
 
   FGamePage = BuildBoardPage();
@@ -207,6 +210,10 @@ void TFormMain::CreateFrames() {
     if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(text);
   };
   FStack->insertWidget(pgResult, FResult);
+  CreateCaptainFrames();
+  CreateMenuScreens();
+  CreateCampaignView();
+  FResult->OnNext = [this] { CampaignNext(); };
 
   FVersion = new QLabel(QStringLiteral("v") + Q(kAppVersion), this);
   FVersion->setStyleSheet(QStringLiteral("color: #64748B;"));
@@ -224,64 +231,12 @@ QWidget* TFormMain::BuildBoardPage() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
 
-  FTopBar = Bar(page, 0xFF0D1B2E);
-  auto* top = new QHBoxLayout(FTopBar);
-  top->setContentsMargins(8, 6, 8, 6);
-  top->setSpacing(8);
-  auto* menu = BarButton(QStringLiteral("‹ Menu"), FTopBar);
-  menu->setFixedWidth(92);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(0);
-  // Long mission names end in "…" rather than widen the window.
-  FTopTitle = new TElidedLabel(FTopBar);
-  FTopTitle->setFont(SizedFont(14, true));
-  FTopTitle->SetColor(0xFFFFD166);
-  FTopTurn = new TElidedLabel(FTopBar);
-  FTopTurn->setFont(SizedFont(12, false));
-  FTopTurn->SetColor(0xFFCBD5E1);
-  titles->addWidget(FTopTitle);
-  titles->addWidget(FTopTurn);
-  auto* help = BarButton(QStringLiteral("?"), FTopBar);
-  help->setFixedWidth(42);
-  auto* log = BarButton(QStringLiteral("📜"), FTopBar);
-  log->setFixedWidth(46);
-  top->addWidget(menu);
-  top->addLayout(titles, 1);
-  top->addWidget(help);
-  top->addWidget(log);
-  connect(menu, &QAbstractButton::clicked, this, [this] { BattleMenuClick(); });
-  connect(help, &QAbstractButton::clicked, this, [this] { btnHelpClick(); });
-  connect(log, &QAbstractButton::clicked, this, [this] { LogTopClick(); });
-
   FBoard = new TBoardView(FBattle, page);
   FBoard->OnHexClick = [this](THexCoord AHex, Qt::MouseButton AButton) {
     BoardClick(AHex, AButton);
   };
   FBoard->Painter().OnShotFx = [this](QPainter& ACanvas, double r) { DrawShotFx(ACanvas, r); };
-
-  FGameBar = Bar(page, 0xFF0D1B2E);
-  auto* bottom = new QHBoxLayout(FGameBar);
-  bottom->setContentsMargins(10, 6, 10, 6);
-  FStatus = new QLabel(FGameBar);
-  FStatus->setFont(SizedFont(13, false));
-  FStatus->setStyleSheet(QStringLiteral("color: #E2E8F0;"));
-  FStatus->setWordWrap(true);
-  FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  FStatus->setMinimumHeight(34);
-  bottom->addWidget(FStatus, 1);
-  const std::pair<QString, std::function<void()>> buttons[] = {
-      {QStringLiteral("⟲"), [this] { btnRotateClick(-1); }},
-      {QStringLiteral("⟳"), [this] { btnRotateClick(1); }},
-      {QStringLiteral("Loď ukončit"), [this] { btnWaitClick(); }},
-      {QStringLiteral("×"), [this] { btnCancelClick(); }},
-      {QStringLiteral("Další loď"), [this] { NextShipClick(); }},
-      {QStringLiteral("Konec tahu"), [this] { btnEndTurnClick(); }},
-  };
-  for (const auto& [caption, press] : buttons) {
-    auto* b = BarButton(caption, FGameBar);
-    bottom->addWidget(b);
-    connect(b, &QAbstractButton::clicked, this, press);
-  }
+  BuildBattleBars(page);
 
   col->addWidget(FTopBar);
   col->addWidget(FBoard, 1);
@@ -307,11 +262,7 @@ void TFormMain::CreateBattleScreen() {
   FBattle.FInspectedUnitIdx = -1;
   FAnimTimer.setInterval(AnimTickMs);
   connect(&FAnimTimer, &QTimer::timeout, this, [this] { AnimTick(); });
-  if (const TPlayerProfile* p = FProfiles.GetActive()) {
-    FBattle.FZoomSelLevel = p->PrefZoomLevel;
-    FBattle.FAutoEndTurn = p->PrefAutoEnd;
-    FBattle.FAutoNextShip = p->PrefAutoNext;
-  }
+  ApplyCaptainPrefs();
 }
 
 void TFormMain::WriteLogHeader() {
@@ -355,8 +306,13 @@ void TFormMain::SetUIMode(int AMode) {
 void TFormMain::ShowMenu() {
   SetUIMode(0);
   FMenuBar->hide();
+  FSelectingP2 = false;
+  if (FSetup) FSetup->CloseOverlay();
+  FMenu->SetTileEnabled(4, true);
   FMenu->SetContinueEnabled(FBattle.FBattleSuspended);
+  RefreshMenuTiles();
   FStack->setCurrentIndex(pgMenu);
+  FMenu->LayoutTiles();
   SetStatus(QStringLiteral("Hlavní menu"));
 }
 
@@ -368,16 +324,56 @@ void TFormMain::ShowMenuBar(const QString& ATitle) {
 
 void TFormMain::OnMenuTile(int ATile) {
   switch (ATile) {
+    case 1:
+      ShowCaptainScreen(0);
+      break;
+    case 2:
+      ShowCaptainScreen(1);
+      break;
+    case 3:
+      ShowCaptainList();
+      break;
+    case 4:
+      ShowCampaigns(-1);
+      break;
+    case 5:
+      ShowMapsSetup();
+      break;
+    case 6:
+      ShowHotseatSetup();
+      break;
+    case 7:
+      // No online lobby yet: the local network setup opens directly and says it is not ready.
+      ShowLanSetup();
+      break;
+    case 8:
+      ScreenComesLater(QStringLiteral("✏ Editor"),
+                       QStringLiteral("Editor map přijde v některé z dalších verzí."));
+      break;
+    case 9:
+      ShowAboutScreen();
+      break;
     case 10:
       ResumeBattle();
+      break;
+    case 11:
+      ShowSettings();
+      break;
+    case 12:
+      ScreenComesLater(QStringLiteral("⚓ ") + Q(LangText("menu.ships")),
+                       QStringLiteral("Kodex lodí a pravidel přijde v některé z dalších verzí. "
+                                      "Pravidla zatím shrnuje „?“ v bitvě."));
       break;
     case 13:
       ShowMenuBar(QStringLiteral("Deník"));
       ShowLogPage();
       break;
+    case 14:
+      FBattle.FBattleSuspended = false;
+      ScreenComesLater(QStringLiteral("🧪 Test"),
+                       QStringLiteral("Vývojářské testy tu zatím nejsou."));
+      break;
     default:
-      ShowInfo(QStringLiteral("⚓ Menu"), QStringLiteral("Tahle obrazovka se teprve staví."), 2,
-               mkInfo);
       break;
   }
 }
@@ -405,6 +401,8 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
   FBattle.FAnimFollow = false;
   FBattle.FShipLab = false;
   FBattle.FAutoFinish = false;
+  FBattle.FCampIdx = -1;
+  FBattle.FCampMap = -1;
   // A new battle is an ordinary one; hotseat and computer play set themselves up after.
   FBattle.FAIvsAI = false;
   FBattle.FHotseat = false;
@@ -445,18 +443,11 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
 }
 
 void TFormMain::RefreshBattleBars() {
-  const TMissionDef m = GetMission(FBattle.FCurrentMissionId);
-  FTopTitle->SetText(
-      QStringLiteral("Mise %1: %2").arg(FBattle.FCurrentMissionId + 1).arg(Q(MissionName(m))));
-  const TSimState& s = FBattle.FState;
-  const int cap = s.Objective.GameTurnLimit();
-  QString turn = cap > 0 ? QStringLiteral("Tah %1/%2").arg(s.TurnNumber).arg(cap)
-                         : QStringLiteral("Tah %1").arg(s.TurnNumber);
-  turn += QStringLiteral(" · Vítr: ") + Q(DirectionShortName(s.WindDir));
-  FTopTurn->SetText(turn);
+  UpdateHud();
 }
 
 void TFormMain::Repaint() {
+  UpdateHud();
   if (FBoard) FBoard->update();
 }
 
@@ -577,7 +568,7 @@ void TFormMain::ConfirmDropSuspended(TProc AThen) {
             if (FBattle.FRecordResult && !FBattle.FGameOver) {
               FBattle.FRecordResult = false;
               FProfiles.RecordGameResult(FBattle.FAILevel, FBattle.FAIProfile.AIElo, grLoss);
-              FProfiles.Save();
+              SaveProfiles();
               AddLog("*** Rozehraná bitva vzdána (nová bitva) ***");
             }
             if (then) then();
@@ -603,7 +594,7 @@ void TFormMain::SurrenderBattle() {
             if (FBattle.FRecordResult) {
               FBattle.FRecordResult = false;
               FProfiles.RecordGameResult(FBattle.FAILevel, FBattle.FAIProfile.AIElo, grLoss);
-              FProfiles.Save();
+              SaveProfiles();
               AddLog("*** Bitva vzdána ***");
             }
             ReturnToSetup();
@@ -611,12 +602,32 @@ void TFormMain::SurrenderBattle() {
 }
 
 void TFormMain::ReturnToSetup() {
-  // No setup screens yet: every source leads back to the menu.
-  ShowMenu();
+  switch (FBattle.FSetupSrc) {
+    case 1:
+      ShowMapsSetup();
+      break;
+    case 2:
+      ShowHotseatSetup();
+      break;
+    case 3:
+      ShowLanSetup();
+      break;
+    default:
+      ShowMenu();
+      break;
+  }
 }
 
 void TFormMain::CloseResult(bool AAgain) {
   if (FStack->currentIndex() == pgResult) ShowBoardPage();
+  // A campaign battle: the same map again, or back to its campaign's chart.
+  if (FBattle.FCampIdx >= 0 && !FBattle.FNetGame) {
+    if (AAgain)
+      StartCampaignMap(FBattle.FCampIdx, FBattle.FCampMap);
+    else
+      ShowCampaigns(FBattle.FCampIdx);
+    return;
+  }
   if (!AAgain) {
     ShowMenu();
     return;
@@ -639,11 +650,7 @@ void TFormMain::btnHelpClick() {
   ShowAsk(
       Q(BuiltInText(BuiltInRulesTitle)), Q(BuiltInText(BuiltInRulesText)),
       QStringLiteral("⚙ ") + Q(LangText("settings.title")), Q(LangText("common.close")),
-      [this] {
-        ShowInfo(Q(LangText("settings.title")), QStringLiteral("Nastavení se teprve staví."), 2,
-                 mkInfo);
-      },
-      nullptr, QStringLiteral("⚓ ") + Q(LangText("menu.ships")),
+      [this] { ShowSettings(); }, nullptr, QStringLiteral("⚓ ") + Q(LangText("menu.ships")),
       [this] {
         ShowInfo(Q(LangText("menu.ships")), QStringLiteral("Kodex lodí se teprve staví."), 2,
                  mkInfo);
@@ -655,6 +662,7 @@ void TFormMain::LogTopClick() {
 }
 
 bool TFormMain::HandleBackKey(bool ABack) {
+  if (CampaignScreenBack()) return true;
   // A question in front: answered as by its close button.
   if (FMsg->IsQuestion()) {
     FMsg->PressNo();
@@ -664,6 +672,8 @@ bool TFormMain::HandleBackKey(bool ABack) {
     CloseResult(false);
     return true;
   }
+  if (CaptainScreensBack()) return true;
+  if (MenuScreensBack()) return true;
   if (FStack->currentIndex() == pgMenu && FUIMode == 0) return false;
   if (FUIMode == 0) {
     ShowMenu();
@@ -712,16 +722,8 @@ void TFormMain::keyReleaseEvent(QKeyEvent* AEvent) {
 
 void TFormMain::resizeEvent(QResizeEvent* AEvent) {
   QWidget::resizeEvent(AEvent);
-  if (FMsg) {
-    FMsg->setGeometry(rect());
-    if (FMsg->isVisible()) FMsg->LayoutMessage(width(), height());
-  }
-  if (FVersion) {
-    FVersion->adjustSize();
-    FVersion->move(width() - FVersion->width() - 8, height() - FVersion->height() - 6);
-    FVersion->raise();
-  }
-  if (FMsg) FMsg->raise();
+  // The screenshot crop's padding, the message frame and the version label.
+  ApplyScreenCrop();
 }
 
 void TFormMain::closeEvent(QCloseEvent* AEvent) {

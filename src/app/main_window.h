@@ -17,11 +17,13 @@
 #include "app/background_jobs.h"
 #include "app/battle_log.h"
 #include "app/battle_state.h"
+#include "app/hud.h"
 #include "app/message_frame.h"
 #include "app/platform_hooks.h"
 #include "records/profiles.h"
 #include "records/replay.h"
 #include "rules/contract.h"
+#include "rules/map_v2.h"
 
 class QLabel;
 class QPainter;
@@ -29,12 +31,21 @@ class QStackedWidget;
 
 namespace kel {
 
+class TBattleBottomBar;
+class TBattleTopBar;
 class TBoardView;
-class TElidedLabel;
 class TFlatButton;
 class TGfxHelper;
 class TLogPage;
+class TfrmCaptain;
+class TfrmCaptains;
+class TfrmCampaigns;
 class TfrmMenu;
+class TfrmAbout;
+class TfrmBattleSetup;
+class TKelListView;
+struct TSetupMapEntry;
+class TfrmSettings;
 class TfrmResult;
 
 // The screens of the stack.
@@ -96,7 +107,17 @@ class TFormMain : public QWidget {
   void DoPlayerAction(const TGameAction& AAction);
   // The long text into the status line, the short one for the report card.
   void SetReport(const std::string& ALong, const std::string& AShort);
-  const std::string& Report() const { return FReport; }
+  const std::string& Report() const { return FHud.FReportShort; }
+  // The HUD (hud_screen.cpp): bars, banner and cards from the battle as it stands.
+  void UpdateHud();
+  void UpdateSideBanner();
+  // A press at a board point hit a card (and was handled there).
+  bool HudHitTest(double AX, double AY);
+  void SideAvatarClick();
+  void ObjectiveClick();
+  THudState& Hud() { return FHud; }
+  TBattleTopBar* TopBar() const { return FTopBar; }
+  TBattleBottomBar* BottomBar() const { return FBottomBar; }
   // "Konec tahu": asks first when a route is planned or nothing was done (turn_flow.cpp).
   void btnEndTurnClick();
   // Ends the local side's turn; the computer plays its turn on a background job.
@@ -151,6 +172,27 @@ class TFormMain : public QWidget {
   // The replay file this battle was saved to; empty when none.
   const std::string& LastReplay() const { return FLastReplay; }
 
+  // Campaigns (campaign_flow.cpp): the tile list (ASel -1) or one campaign's chart, the
+  // stars a captain won per map and what they unlock, starting a map.
+  void LoadCampaigns();
+  void ShowCampaigns(int ASel);
+  void BuildCampaignScreen();
+  void CampaignPick(int AIndex);
+  void CampaignBack();
+  int CampStarsGet(int ACamp, int AMap);
+  void CampStarsSet(int ACamp, int AMap, int AStars);
+  int CampStarsNeeded(int ACamp, int AMap) const;
+  bool CampMapUnlocked(int ACamp, int AMap);
+  // Stores the stars of the won campaign map and says what they brought.
+  std::string CampaignResultText(int AStars);
+  // The campaign battle just played has a next map, unlocked now.
+  bool CampaignHasNext();
+  void CampaignNext();
+  void StartCampaignMap(int ACamp, int AMap);
+  const std::vector<TCampaignV2>& Campaigns() const { return FCampaigns; }
+  TfrmCampaigns* CampView() const { return FCampView; }
+  bool CampaignVisible() const;
+
   // Escape (ABack false) or the platform's Back key (true); true when consumed.
   bool HandleBackKey(bool ABack);
 
@@ -177,8 +219,56 @@ class TFormMain : public QWidget {
   // Timers of the window, for the turn flow, animation and online screens.
   QTimer& AnimTimer() { return FAnimTimer; }
 
+  // Captains and settings (captain_flow.cpp). Captain screen modes: cmEdit, cmNew,
+  // cmFirstRun.
+  void ShowCaptainScreen(int AMode);
+  void ShowCaptainList();
+  void ShowCaptainsList() { ShowCaptainList(); }
+  void CaptainPicked(const std::string& AId);
+  void CaptainDone(bool AAccepted);
+  void CaptainChanged();
+  void OnCaptainsDelete(const std::string& AId);
+  int FreeCaptainCode() const;
+  // The hotseat's second player: the list, or a new captain when there is only one.
+  void ChooseSecondCaptain();
+  bool SelectingP2() const { return FSelectingP2; }
+  void ShowSettings();
+  void SettingsBack();
+  // The active captain's preferences into the battle screen.
+  void ApplyCaptainPrefs();
+  void ApplyScreenCrop();
+  void UpdateScreenInfo();
+  // A zoom level learnt on the board into the captain's preferences.
+  void SaveZoomLevel();
+  // Saves the captains; on failure the player is told and memory keeps every change.
+  bool SaveProfiles();
+  // The window less the screenshot crop's padding.
+  QRect UsableArea() const;
+  bool CropUnlocked() const { return FCropUnlocked; }
+  void SetCropUnlocked(bool AOn) { FCropUnlocked = AOn; }
+  TfrmCaptain* CaptainFrame() const { return FCaptain; }
+  TfrmCaptains* CaptainsFrame() const { return FCaptains; }
+  TfrmSettings* SettingsFrame() const { return FSettings; }
+
+  // Menu screens (menu_screens.cpp): the battle setup in its three modes, the second
+  // player's choice, about and the news list.
+  void ShowMapsSetup();
+  void ShowHotseatSetup();
+  void ShowLanSetup();
+  void PickSecondPlayer();
+  // The built-in missions and the free maps of the campaigns.
+  std::vector<TSetupMapEntry> BuildSetupMapList();
+  void ShowAboutScreen();
+  void ShowNews();
+  TfrmBattleSetup* Setup() const { return FSetup; }
+  TfrmAbout* About() const { return FAbout; }
+  TKelListView* NewsView() const { return FNewsView; }
+  QWidget* CurrentScreen() const;
+
   // The log header written at start-up: "=== Keelwright v… (date) platform kind: … ===".
   static std::string LogHeaderText();
+  // The build date as "yyyy-mm-dd".
+  static std::string BuildDateText();
 
  protected:
   void keyPressEvent(QKeyEvent*) override;
@@ -194,12 +284,36 @@ class TFormMain : public QWidget {
   void CreateBattleScreen();
   void WriteLogHeader();
 
+  // Captain screens (captain_flow.cpp).
+  void CreateCaptainFrames();
+  bool CaptainScreenBusy();
+  // Gives up a suspended rated battle (asking first) before another captain takes over.
+  void ConfirmLeaveRatedBattle(TProc AThen);
+  void HotseatSetupContinue();
+  // The back step of a visible captain, captain list or settings screen.
+  bool CaptainScreensBack();
+  // After start-up: a failed first save is shown, a first run opens the new captain.
+  void CaptainStartUp();
+
+  // Menu screens (menu_screens.cpp).
+  void CreateMenuScreens();
+  // The tile pictures for the language and the captain's portrait on tile 1.
+  void RefreshMenuTiles();
+  void OnSetupStart(int APick);
+  void OnSetupBack();
+  // The setup's or the news list's own step back; true when it took the key.
+  bool MenuScreensBack();
+  // A tile whose screen comes later: says so plainly.
+  void ScreenComesLater(const QString& ATitle, const QString& AText);
+
   void SetScreenOn(bool AOn);
   void ApplySideColours();
   void RefreshBattleBars();
   void Repaint();
   int CaptainFlag();
   QWidget* BuildBoardPage();
+  // The top bar, the status line and the bottom bar of the board page, wired.
+  void BuildBattleBars(QWidget* APage);
 
   // Board clicks: whether the local side may click now, the plan and the enemy cases.
   bool TakesClicks() const;
@@ -227,7 +341,7 @@ class TFormMain : public QWidget {
   int FUIMode = -1;
   bool FScreenOn = false;
   bool FSwallowBackRelease = false;
-  std::string FReport;  // the report card's short text
+  THudState FHud;
   // Counts the battles started; delayed work of an older battle finds it changed.
   unsigned FBattleGen = 0;
   TSimState FAIPendingState;
@@ -256,22 +370,44 @@ class TFormMain : public QWidget {
   void HandOverHotseat();
   void ReplayFinish(const std::string& ATitle, const std::string& ADesc);
 
+  // Campaigns: as read, the one shown (-1 the tile list) and the campaign of each tile.
+  std::vector<TCampaignV2> FCampaigns;
+  bool FCampsLoaded = false;
+  int FCampSel = -1;
+  std::vector<int> FCampTiles;
+  TfrmCampaigns* FCampView = nullptr;
+  void CreateCampaignView();
+  bool CampaignScreenBack();
+
   QWidget* FMenuBar = nullptr;  // the thin title bar of menu pages
   QLabel* FMenuBarTitle = nullptr;
   TFlatButton* FMenuBarShare = nullptr;
   QStackedWidget* FStack = nullptr;
   TfrmMenu* FMenu = nullptr;
   QWidget* FGamePage = nullptr;
-  QWidget* FTopBar = nullptr;
-  TElidedLabel* FTopTitle = nullptr;
-  TElidedLabel* FTopTurn = nullptr;
-  QWidget* FGameBar = nullptr;
+  TBattleTopBar* FTopBar = nullptr;
+  QWidget* FGameBar = nullptr;  // the status line and the bottom bar
+  TBattleBottomBar* FBottomBar = nullptr;
   QLabel* FStatus = nullptr;
   QLabel* FVersion = nullptr;
   TBoardView* FBoard = nullptr;
   TLogPage* FLogPage = nullptr;
   TfrmResult* FResult = nullptr;
   TfrmMessage* FMsg = nullptr;
+  TfrmBattleSetup* FSetup = nullptr;
+  TfrmAbout* FAbout = nullptr;
+  TKelListView* FNewsView = nullptr;
+  QWidget* FNewsBackTo = nullptr;
+  TfrmCaptain* FCaptain = nullptr;
+  TfrmCaptains* FCaptains = nullptr;
+  TfrmSettings* FSettings = nullptr;
+  bool FSelectingP2 = false;
+  std::string FP1Id;
+  bool FSettingsFromBattle = false;
+  bool FSettingsFromCaptain = false;
+  bool FCropUnlocked = false;
+  bool FApplyingPrefs = false;
+  std::string FStartSaveError;
 
   QTimer FAnimTimer;
   QTimer FInboxTimer;

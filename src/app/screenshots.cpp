@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 #include "app/assets.h"
 #include "app/board_view.h"
@@ -18,6 +19,15 @@
 #include "rules/missions.h"
 
 namespace kel {
+
+// menu_screenshots.cpp
+void RenderMenuScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
+// campaign_screenshots.cpp
+void RenderCampaignScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
+// captain_screenshots.cpp
+void RenderCaptainScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
+// hud_screenshots.cpp
+void RenderHudScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 
 namespace {
 
@@ -194,6 +204,11 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
         AError = QStringLiteral("nelze zapsat %1").arg(path);
     };
 
+    // The first start asks for the captain before anything else.
+    if (w.FirstRun()) {
+      save("captain_first_run");
+      w.ShowMenu();
+    }
     save("board_mission0");
     PlanDemo(w);
     save("board_plan");
@@ -201,6 +216,7 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
     save("board_enemy_preview");
     CloseUpDemo(w);
     save("board_closeup");
+    RenderHudScreens(w, save);
 
     w.NewGame(0, 2);
     w.SetStatus(QStringLiteral("⚓ Kapitán: Kapitán"));
@@ -224,6 +240,9 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
 
     w.ShowMenu();
     save("menu");
+    RenderMenuScreens(w, save);
+    RenderCaptainScreens(w, save);
+    RenderCampaignScreens(w, save);
     w.close();
   }
   if (written.isEmpty() && AError.isEmpty()) AError = QStringLiteral("nic nevykresleno");

@@ -250,6 +250,7 @@ TfrmSettings::TfrmSettings(QWidget* AParent) : QWidget(AParent) {
   FTitle->setFont(SizedFont(20, true));
   FTitle->setStyleSheet(QStringLiteral("color: #FFD166;"));
   FTitle->setAlignment(Qt::AlignCenter);
+  FTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   FHelp = button(QStringLiteral("?"), kGold);
   FHelp->setFixedWidth(44);
   header->addWidget(FBack);
@@ -283,6 +284,7 @@ TfrmSettings::TfrmSettings(QWidget* AParent) : QWidget(AParent) {
   FScroll = new QScrollArea(this);
   FScroll->setWidgetResizable(true);
   FScroll->setFrameShape(QFrame::NoFrame);
+  FScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FScroll->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
                      "{ background: transparent; }"));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/battle_state.h"
+#include "records/profiles.h"
 #include "records/ship_look.h"
 #include "records/user_dirs.h"
 
@@ -27,6 +28,7 @@ class TAppTest : public ::testing::Test {
     std::filesystem::create_directories(Docs);
     SetDocumentsDir(Docs);
     FLook = CurrentShipLook();
+    SeedCaptain();
   }
   void TearDown() override {
     CurrentShipLook() = FLook;
@@ -35,6 +37,16 @@ class TAppTest : public ::testing::Test {
     std::filesystem::permissions(Docs, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(Docs, ec);
   }
+
+  // A captain exists, as on every start after the first, so the window does not open the
+  // new-captain screen; tests of the first run remove the file.
+  void SeedCaptain() {
+    SetProfileFileName("kel_players.json");
+    TProfileManager m;
+    m.AddPlayer("Kapitán", 0, 1200, 0, false, 0, false);
+    m.Save();
+  }
+  std::string CaptainFile() const { return Docs + "/kel_players.json"; }
 
   std::string Docs;
 

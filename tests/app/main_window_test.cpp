@@ -45,11 +45,14 @@ class TFakeHooks final : public IPlatformHooks {
 
 class Window : public testing::TAppTest {
  protected:
+  // The window with mission 0's battle on the board.
   std::unique_ptr<TFormMain> Make() {
     auto w = std::make_unique<TFormMain>();
     w->resize(800, 600);
     w->show();
     Pump();
+    w->SetUIMode(1);
+    w->ShowBoardPage();
     return w;
   }
   static bool Key(TFormMain& w, int AKey) {
@@ -67,10 +70,15 @@ class Window : public testing::TAppTest {
   }
 };
 
-TEST_F(Window, StartUpEndsOnTheBoardOfMissionZeroWithTheLogHeader) {
-  auto w = Make();
-  EXPECT_EQ(w->UIMode(), 1);
-  EXPECT_EQ(w->CurrentPage(), pgGame);
+TEST_F(Window, StartUpEndsOnTheMenuWithMissionZeroReadyAndTheLogHeader) {
+  auto w = std::make_unique<TFormMain>();
+  w->resize(800, 600);
+  w->show();
+  Pump();
+  EXPECT_EQ(w->UIMode(), 0);
+  EXPECT_EQ(w->CurrentPage(), pgMenu);
+  EXPECT_FALSE(w->Menu()->TileVisible(14));  // the test button stays hidden
+  EXPECT_FALSE(w->Menu()->ContinueEnabled());
   EXPECT_EQ(w->Battle().FCurrentMissionId, 0);
   EXPECT_EQ(w->Battle().FState, CreateBattleState(GetMission(0)));
   EXPECT_EQ(w->Battle().FAIProfile, GetLevelProfile(2));
@@ -94,6 +102,7 @@ TEST_F(Window, StartUpEndsOnTheBoardOfMissionZeroWithTheLogHeader) {
 }
 
 TEST_F(Window, TheFirstRunMakesACaptainAndTheNextDoesNot) {
+  std::filesystem::remove(CaptainFile());
   {
     auto w = Make();
     EXPECT_TRUE(w->FirstRun());
@@ -120,8 +129,10 @@ TEST_F(Window, KeepScreenOnOnlyWhileABattleShowsAndOnlyOnAChange) {
   auto hooks = std::make_unique<TFakeHooks>(&calls);
   TFakeHooks* h = hooks.get();
   auto w = std::make_unique<TFormMain>(std::move(hooks));
+  EXPECT_TRUE(calls.empty());  // the menu keeps nothing awake
+  ASSERT_TRUE(h->Back);        // the Back key reaches the window's chain
+  w->SetUIMode(1);
   EXPECT_EQ(calls, std::vector<bool>{true});
-  ASSERT_TRUE(h->Back);  // the Back key reaches the window's chain
   w->SetUIMode(1);
   EXPECT_EQ(calls, std::vector<bool>{true});
   w->ShowMenu();
