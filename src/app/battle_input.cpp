@@ -27,7 +27,8 @@ const char* FireHint(int ALeft) {
 
 void TFormMain::SetReport(const std::string& ALong, const std::string& AShort) {
   SetStatus(QString::fromStdString(ALong));
-  FReport = AShort;
+  FHud.FReportShort = AShort;
+  FHud.FReportFor = ALong;
 }
 
 bool TFormMain::TakesClicks() const {
@@ -52,12 +53,15 @@ void TFormMain::BoardClick(const THexCoord& AHex, Qt::MouseButton AButton) {
   const std::string desc = HexDescription(st, AHex, b.FLocalSide);
   const int u = UnitIndexAt(st, AHex);
   const TUnit* ship = u >= 0 ? &st.Units[static_cast<size_t>(u)] : nullptr;
+  b.FLastClickHex = AHex;
+  b.FLastClickDesc = desc;
 
   // An own ship that may still act: select it.
   if (ship && ship->Owner == b.FLocalSide && st.CanAct(u)) {
     b.FSelected = u;
     b.FInspectedUnitIdx = -1;
     b.RefreshReach();
+    b.FLastClickAction = "Výběr vlastní lodi k manévrování";
     const bool unarmed = EffectiveAttackRange(*ship) < 1;
     SetReport(desc + (unarmed ? " — Vybrána loď: Neozbrojená transportní loď (nemá děla)"
                               : " — Vybrána loď k manévru"),
@@ -70,11 +74,14 @@ void TFormMain::BoardClick(const THexCoord& AHex, Qt::MouseButton AButton) {
   if (!sel) {
     if (!ship) {
       b.FInspectedUnitIdx = -1;
+      b.FLastClickAction = "Kliknutí bez vybrané lodi";
       const TTerrainType& t = GetTerrainType(st.Terrain[static_cast<size_t>(HexIndex(AHex))]);
       SetReport(desc, t.Passable ? Fmt("%s · %d AP", TerrainName(t), t.MoveCost)
                                  : TerrainName(t) + " · neprůjezdné");
     } else {
       b.FInspectedUnitIdx = u;
+      b.FLastClickAction =
+          Fmt("Prohlížení lodi: %s (HP %d/%d)", TypeName(*ship), ship->HP, ship->MaxHP);
       SetReport(Fmt("%s — %s [%d/%d HP]", desc, TypeName(*ship), ship->HP, ship->MaxHP),
                 Fmt("%s · %d/%d HP", TypeName(*ship), ship->HP, ship->MaxHP));
     }

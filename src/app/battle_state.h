@@ -49,6 +49,10 @@ struct TBattleScreenState {
   std::vector<THexCoord> FPlannedPath;
   Byte FPlannedEndFacing = 0;
   std::int32_t FInspectedUnitIdx = -1;
+  // The last clicked hex, its description and what the click did (the report card).
+  THexCoord FLastClickHex{-1, -1};
+  std::string FLastClickDesc = "Klikni na libovolný hex pro inspekci terénu";
+  std::string FLastClickAction = "Čekání na první kliknutí";
   // A ship the guide shows in its ship lesson (-1 none); previewed like an inspected enemy.
   std::int32_t FGuideShowUnit = -1;
 

@@ -47,6 +47,7 @@ void TBoardView::RenderBoard(QPainter& ACanvas, QSizeF ASize) {
   FBattle.DropOldBurns();
   FPainter.DrawBoard(ACanvas, FBattle, FCam);
   if (OnPaintOverlay) OnPaintOverlay(ACanvas);
+  if (OnPaintHud) OnPaintHud(ACanvas, ASize);
 }
 
 void TBoardView::paintEvent(QPaintEvent*) {
@@ -114,6 +115,13 @@ void TBoardView::mousePressEvent(QMouseEvent* AEvent) {
   FZoomTimer.stop();
   FCam.StopZoom();
   FGestureUsed = false;
+  FHudTapConsumed = false;
+  if (AEvent->button() == Qt::LeftButton && OnHudPress && OnHudPress(AEvent->position())) {
+    FHudTapConsumed = true;
+    FIsMouseDown = false;
+    update();
+    return;
+  }
   FIsMouseDown = true;
   FIsDraggingBoard = false;
   FDragStartPt = AEvent->position();
@@ -136,8 +144,9 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* AEvent) {
   const bool click = FIsMouseDown && !FIsDraggingBoard && !FGestureUsed;
   FIsMouseDown = false;
   FIsDraggingBoard = false;
-  if (FGestureUsed) {
+  if (FGestureUsed || FHudTapConsumed) {
     FGestureUsed = false;
+    FHudTapConsumed = false;
     return;
   }
   if (click && OnHexClick) {

@@ -47,6 +47,10 @@ class TBoardView : public QWidget {
   std::function<void(THexCoord, Qt::MouseButton)> OnHexClick;
   // Layers above the board (shot effects, HUD cards, the editor), in view coordinates.
   std::function<void(QPainter&)> OnPaintOverlay;
+  // The HUD cards, drawn last, in view coordinates of a view of the given size.
+  std::function<void(QPainter&, QSizeF)> OnPaintHud;
+  // A left press on a HUD card: true when the card took it (the release is then ignored).
+  std::function<bool(QPointF)> OnHudPress;
   // While a guided lesson runs the zoom on selection is off.
   std::function<bool()> IsLessonRunning;
 
@@ -69,6 +73,7 @@ class TBoardView : public QWidget {
   bool FIsMouseDown = false;
   bool FIsDraggingBoard = false;
   bool FGestureUsed = false;
+  bool FHudTapConsumed = false;
   QPointF FDragStartPt;
   TPt FDragStartPan;
 };
