@@ -279,8 +279,7 @@ void TFormMain::ChooseSecondCaptain() {
 
 void TFormMain::HotseatSetupContinue() {
   FSelectingP2 = false;
-  // Wire: back to the hotseat setup (ShowHotseatSetup) once it lands; until then the menu.
-  ShowMenu();
+  ShowHotseatSetup();
 }
 
 bool TFormMain::CaptainScreensBack() {

@@ -12,6 +12,7 @@
 #include "app/captain_frame.h"
 #include "app/captains_frame.h"
 #include "app/main_window.h"
+#include "app/setup_frame.h"
 #include "app/widgets.h"
 #include "app_fixture.h"
 #include "rules/file_io.h"
@@ -364,6 +365,7 @@ TEST_F(Captains, TheSecondHotseatPlayerIsPickedOrCreatedWithoutChangingTheFirst)
   EXPECT_EQ(W->Profiles().ActiveId(), p1);
   EXPECT_EQ(W->Battle().FP2Name, "Pirát");
   EXPECT_FALSE(W->SelectingP2());
+  EXPECT_TRUE(W->Setup()->isVisible());  // the hotseat setup goes on
 
   // With two captains the list: the first player shown but not pickable.
   W->ChooseSecondCaptain();
@@ -378,6 +380,7 @@ TEST_F(Captains, TheSecondHotseatPlayerIsPickedOrCreatedWithoutChangingTheFirst)
   Pump();
   EXPECT_EQ(W->Battle().FP2Id, W->Profiles().GetCopy(1).Id);
   EXPECT_EQ(W->Profiles().ActiveId(), p1);
+  EXPECT_TRUE(W->Setup()->isVisible());
 }
 
 }  // namespace
