@@ -75,6 +75,7 @@ QRectF DrawCard(QPainter& p, double AX, double AY, double AWidth, bool AAnchorBo
     p.setPen(QPen(Col(0xFF1E3A5F), 1));
     p.drawLine(QPointF(r.left() + 1, r.top() + AHdrH), QPointF(r.right() - 1, r.top() + AHdrH));
     p.setPen(Col(kCardText));
+    p.setFont(font);
     for (size_t i = 0; i < lines.size(); ++i) {
       const QRectF row(r.left() + 8, r.top() + AHdrH + 4 + static_cast<double>(i) * l,
                        r.width() - 16, l);

@@ -29,6 +29,8 @@ void RenderHudScreens(TFormMain& w, const std::function<void(const char*)>& ASav
   b.FLastClickDesc = HexDescription(b.FState, u.Pos, b.FLocalSide);
   w.SetReport(b.FLastClickDesc + " — Vybrána loď k manévru",
               Fmt("Vybrána: %s · %d AP", UnitTypeName(GetUnitType(u.TypeId)), u.Move));
+  const bool detailed = b.FDetailedReport;
+  b.FDetailedReport = false;
   w.Hud().FShipCardCollapsed = false;
   w.Hud().FLogCardCollapsed = false;
   w.Board()->ZoomToUnit(b.FSelected, true);
@@ -40,7 +42,7 @@ void RenderHudScreens(TFormMain& w, const std::function<void(const char*)>& ASav
   b.FDetailedReport = true;
   w.UpdateHud();
   ASave("battle_hud_folded");
-  b.FDetailedReport = false;
+  b.FDetailedReport = detailed;
   w.Hud().FShipCardCollapsed = false;
   w.Hud().FLogCardCollapsed = false;
 }
