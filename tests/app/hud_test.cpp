@@ -412,6 +412,17 @@ TEST_F(HudWindow, CardTapIsSwallowed) {
   EXPECT_FALSE(W->HudHitTest(header.x(), header.y()));
 }
 
+// Mission 0 escorts a convoy to a hex: a tap explains the objective and the zoom alternates
+// between the convoy and the hex.
+TEST_F(HudWindow, ObjectiveTapExplainsAndAlternates) {
+  ASSERT_EQ(W->Battle().FState.Objective.Kind, vkReachHex);
+  W->ObjectiveClick();
+  EXPECT_TRUE(W->Msg()->isVisible());
+  EXPECT_TRUE(W->Hud().FObjClickTarget);
+  W->ObjectiveClick();
+  EXPECT_FALSE(W->Hud().FObjClickTarget);
+}
+
 // The bars show the battle: buttons by the turn, the bottom row where the layout puts it.
 TEST_F(HudWindow, BarsFollowTheBattle) {
   TBattleBottomBar* bar = W->BottomBar();
