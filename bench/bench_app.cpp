@@ -117,12 +117,13 @@ BENCHMARK(BM_PaintSinkingBroadsideClosest)->Unit(benchmark::kMillisecond);
 // The window offscreen at 1600 x 900, mission 4 (index 3) against the level-5 computer at
 // normal animation speed with shots: the player ends the first turn, the computer searches
 // and plays its turn back. Counter worst_gap_ms: the longest time between two ticks of a
-// 20 ms timer on the UI thread over the whole computer turn (search and playback).
+// 20 ms timer on the UI thread over the whole computer turn (search and playback); actions:
+// how many the computer played.
 void BM_AITurnWorstStall(benchmark::State& state) {
   const std::string docs = "/tmp/kel_bench_docs_" + std::to_string(getpid());
   std::filesystem::create_directories(docs);
   SetDocumentsDir(docs);
-  double worst = 0, ticks = 0;
+  double worst = 0, ticks = 0, actions = 0;
   for (auto _ : state) {
     TFormMain w;
     w.resize(1600, 900);
@@ -152,9 +153,13 @@ void BM_AITurnWorstStall(benchmark::State& state) {
     probe.stop();
     worst = static_cast<double>(gap) / 1e6;
     ticks = n;
+    actions = 0;
+    for (const std::string& l : w.Log().Lines())
+      if (l.find("[Piráti]") != std::string::npos) ++actions;
   }
   state.counters["worst_gap_ms"] = worst;
   state.counters["probe_ticks"] = ticks;
+  state.counters["actions"] = actions;  // the computer's actions played back
   SetDocumentsDir("");
   std::error_code ec;
   std::filesystem::remove_all(docs, ec);
