@@ -25,13 +25,25 @@ class TRowCard : public QWidget {
   std::function<void()> OnPress;
   QWidget* Texts = nullptr;
   QWidget* Right = nullptr;
+  QLabel* Sub = nullptr;
+  int TitleH = 22;
+  int BaseH = 92;
 
  protected:
   void resizeEvent(QResizeEvent*) override {
     // The date keeps its column; the texts take the rest.
+    const int tw = std::max(0, width() - 14 - 12 - 92 - 8);
+    // A narrow window wraps the text into more lines than the count allows for: grow.
+    if (Sub && tw > 0) {
+      const int need = std::max(BaseH, 8 + TitleH + 2 + Sub->heightForWidth(tw) + 8);
+      if (need != height()) {
+        setFixedHeight(need);
+        return;
+      }
+    }
     const int h = height() - 16;
     if (Right) Right->setGeometry(width() - 12 - 92, 8, 92, h);
-    if (Texts) Texts->setGeometry(14, 8, std::max(0, width() - 14 - 12 - 92 - 8), h);
+    if (Texts) Texts->setGeometry(14, 8, tw, h);
   }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -192,6 +204,9 @@ void TKelListView::SetRows(const std::vector<TKelListRow>& ARows) {
     right->setAlignment(Qt::AlignCenter);
     card->Texts = textBox;
     card->Right = right;
+    card->Sub = sub;
+    card->TitleH = r.Lines > 0 ? 22 : 40;
+    card->BaseH = ListRowHeight(r);
     const int index = static_cast<int>(i);
     card->OnPress = [this, index] { RowClick(index); };
     FListCol->insertWidget(static_cast<int>(i), card);
