@@ -119,7 +119,8 @@ void TFormMain::ShowGameOver(const TEndGameDecision& ADecision) {
   const bool decided = ADecision.Kind == egYouWin || ADecision.Kind == egYouLose;
   const bool campWon = ADecision.Kind == egYouWin || (FEndSpectator && w == 1);
   if (b.FCampIdx >= 0 && !b.FNetGame && campWon) {
-    // Wire here: sub += "\n" + CampaignResultText(grade) once the campaign screen has it.
+    const std::string stars = CampaignResultText(grade);
+    if (!stars.empty()) sub += "\n" + stars;
   }
   if (decided && !b.FNetGame) {
     if (const TPlayerProfile* p = FProfiles.GetActive())
@@ -221,8 +222,8 @@ void TFormMain::ShowResultScreen(const QString& APicture, const QString& ATitle,
   FResult->SetReplay(!FLastReplay.empty() && std::filesystem::exists(FLastReplay, ec));
   FResult->SetAgainCaption(QStringLiteral("⟲ Znovu"));
   FResult->SetMenuCaption(Q(LangText("result.quit")));
-  // Wire here: SetNext(result.next) for a campaign battle whose next map is unlocked.
-  FResult->SetNext(QString());
+  const bool next = b.FCampIdx >= 0 && !b.FNetGame && CampaignHasNext();
+  FResult->SetNext(next ? Q(LangText("result.next")) : QString());
   // The result is a page of its own: the battle's bars stay behind with the board.
   FStack->setCurrentIndex(pgResult);
 }
