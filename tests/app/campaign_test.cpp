@@ -390,3 +390,26 @@ TEST_F(Campaigns, WinningTheFirstMapStoresStarsAndUnlocksTheSecond) {
 
 }  // namespace
 }  // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(Campaigns, WonMapShowsItsStarsAndOffersTheNext) {
+  auto w = Make();
+  w->StartCampaignMap(0, 0);
+  w->Msg()->CloseOverlay();
+  SinkPirates(*w);
+  w->CheckGameOver(vtImmediate);
+  ASSERT_TRUE(w->Battle().FGameOver);
+  // Every Royal ship survived: three stars, stored, and the second map opens.
+  EXPECT_EQ(w->CampStarsGet(0, 0), 3);
+  EXPECT_TRUE(w->Result()->DescText().contains(
+      Q(LangFormat("camp.result", {StarString(3)}) + " " + LangText("camp.unlocked"))));
+  EXPECT_TRUE(w->Result()->HasNext());
+  w->Result()->OnNext();
+  EXPECT_EQ(w->Battle().FCampMap, 1);
+  EXPECT_FALSE(w->Battle().FGameOver);
+}
+
+}  // namespace
+}  // namespace kel
