@@ -241,6 +241,23 @@ void TFormMain::EnemyClick(int AUnit, const std::string& ADesc) {
   }
 }
 
+void TFormMain::WaypointDragged(bool AReleased) {
+  TBattleScreenState& b = FBattle;
+  const TUnit* sel = b.SelectedUnit();
+  if (!AReleased && sel && b.FPlannedPath.size() >= 2) {
+    const THexCoord end = b.FPlannedPath.back();
+    const int c = b.PlannedCost(), a = sel->Move - c;
+    const std::string head = Fmt("Cíl: [%d,%d] (kurz %s) | Cena: %d/%d AP", end.Q, end.R,
+                                 DirectionName(b.FPlannedEndFacing), c, sel->Move);
+    SetReport(EffectiveAttackRange(*sel) < 1
+                  ? head + " | Neozbrojená transportní loď (nemá děla) — klikni na cíl pro plavbu"
+                  : head + Fmt(" | Zbývá: %d AP (%s)", a, a <= 0 ? "bez střelby" : "střelba MOŽNÁ"),
+              Fmt("Plavba sem: %d AP, zbude %d", c, a));
+  }
+  RefreshBattleBars();
+  Repaint();
+}
+
 void TFormMain::DoPlayerAction(const TGameAction& AAction) {
   TBattleScreenState& b = FBattle;
   if (b.FAnimating) return;

@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "app/planning.h"
+
 namespace kel {
 
 TBoardView::TBoardView(TBattleScreenState& ABattle, QWidget* AParent)
@@ -124,13 +126,44 @@ void TBoardView::mousePressEvent(QMouseEvent* AEvent) {
   }
   FIsMouseDown = true;
   FIsDraggingBoard = false;
+  FIsDraggingWaypoint = false;
   FDragStartPt = AEvent->position();
   FDragStartPan = {FCam.PanX(), FCam.PanY()};
+  // A press on a hex of the planned route after the ship's own holds that waypoint; while
+  // the computer plays or a ship is moving only the board can be dragged.
+  FDragWaypointIdx = -1;
+  const std::vector<THexCoord>& plan = FBattle.FPlannedPath;
+  if (AEvent->button() == Qt::LeftButton && FBattle.HasSelection() && plan.size() >= 2 &&
+      !FBattle.FAIThinking && !FBattle.FAnimating) {
+    const QPointF p = AEvent->position();
+    const THexCoord h = FCam.ScreenToHex({static_cast<float>(p.x()), static_cast<float>(p.y())});
+    for (size_t i = 1; i < plan.size(); ++i)
+      if (plan[i] == h) FDragWaypointIdx = static_cast<int>(i);
+  }
 }
 
 void TBoardView::mouseMoveEvent(QMouseEvent* AEvent) {
   if (!FIsMouseDown || FGestureUsed) return;
   const QPointF d = AEvent->position() - FDragStartPt;
+  std::vector<THexCoord>& plan = FBattle.FPlannedPath;
+  if (FDragWaypointIdx >= 1 && FDragWaypointIdx < static_cast<int>(plan.size()) &&
+      FBattle.HasSelection() &&
+      (FIsDraggingWaypoint || std::fabs(d.x()) > 6 || std::fabs(d.y()) > 6)) {
+    FIsDraggingWaypoint = true;
+    const QPointF p = AEvent->position();
+    const THexCoord h = FCam.ScreenToHex({static_cast<float>(p.x()), static_cast<float>(p.y())});
+    // A refused hex leaves the route as it was.
+    std::vector<THexCoord> route = DragWaypoint(FBattle, FDragWaypointIdx, h);
+    if (route.empty()) return;
+    plan = std::move(route);
+    FBattle.FPlannedEndFacing = HexDirectionTo(plan[plan.size() - 2], plan.back());
+    for (size_t i = 1; i < plan.size(); ++i)
+      if (plan[i] == h) FDragWaypointIdx = static_cast<int>(i);
+    if (OnWaypointDrag) OnWaypointDrag(false);
+    update();
+    return;
+  }
+  if (FIsDraggingWaypoint) return;
   if (!FIsDraggingBoard && (std::fabs(d.x()) > 8 || std::fabs(d.y()) > 8)) FIsDraggingBoard = true;
   if (!FIsDraggingBoard) return;
   // The limits apply at the next paint (ClampPan in the layout).
@@ -141,9 +174,20 @@ void TBoardView::mouseMoveEvent(QMouseEvent* AEvent) {
 }
 
 void TBoardView::mouseReleaseEvent(QMouseEvent* AEvent) {
-  const bool click = FIsMouseDown && !FIsDraggingBoard && !FGestureUsed;
+  const bool click = FIsMouseDown && !FIsDraggingBoard && !FIsDraggingWaypoint && !FGestureUsed;
+  const bool dragged = FIsDraggingWaypoint;
   FIsMouseDown = false;
   FIsDraggingBoard = false;
+  FIsDraggingWaypoint = false;
+  FDragWaypointIdx = -1;
+  if (dragged) {
+    const std::vector<THexCoord>& plan = FBattle.FPlannedPath;
+    if (plan.size() >= 2)
+      FBattle.FPlannedEndFacing = HexDirectionTo(plan[plan.size() - 2], plan.back());
+    if (OnWaypointDrag) OnWaypointDrag(true);
+    update();
+    return;
+  }
   if (FGestureUsed || FHudTapConsumed) {
     FGestureUsed = false;
     FHudTapConsumed = false;

@@ -51,6 +51,9 @@ class TBoardView : public QWidget {
   std::function<void(QPainter&, QSizeF)> OnPaintHud;
   // A left press on a HUD card: true when the card took it (the release is then ignored).
   std::function<bool(QPointF)> OnHudPress;
+  // A waypoint of the planned route was dragged to a new hex (the route is already
+  // changed), or let go (AReleased).
+  std::function<void(bool AReleased)> OnWaypointDrag;
   // While a guided lesson runs the zoom on selection is off.
   std::function<bool()> IsLessonRunning;
 
@@ -74,6 +77,8 @@ class TBoardView : public QWidget {
   bool FIsDraggingBoard = false;
   bool FGestureUsed = false;
   bool FHudTapConsumed = false;
+  bool FIsDraggingWaypoint = false;
+  int FDragWaypointIdx = -1;  // route index of the held waypoint, -1 for none
   QPointF FDragStartPt;
   TPt FDragStartPan;
 };

@@ -235,6 +235,7 @@ QWidget* TFormMain::BuildBoardPage() {
   FBoard->OnHexClick = [this](THexCoord AHex, Qt::MouseButton AButton) {
     BoardClick(AHex, AButton);
   };
+  FBoard->OnWaypointDrag = [this](bool AReleased) { WaypointDragged(AReleased); };
   FBoard->Painter().OnShotFx = [this](QPainter& ACanvas, double r) { DrawShotFx(ACanvas, r); };
   BuildBattleBars(page);
 

@@ -103,6 +103,8 @@ class TFormMain : public QWidget {
 
   // Player input on the board and the actions it starts (battle_input.cpp).
   void BoardClick(const THexCoord& AHex, Qt::MouseButton AButton);
+  // A waypoint of the planned route was dragged (the route already follows it) or let go.
+  void WaypointDragged(bool AReleased);
   // Checks, logs and applies one local action, then the immediate victory check.
   void DoPlayerAction(const TGameAction& AAction);
   // The long text into the status line, the short one for the report card.

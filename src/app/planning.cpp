@@ -178,6 +178,22 @@ std::vector<THexCoord> PathViaWaypoint(const TBattleScreenState& ASt, const THex
   return head;
 }
 
+std::vector<THexCoord> DragWaypoint(const TBattleScreenState& ASt, int AIdx,
+                                    const THexCoord& AHex) {
+  const TUnit* u = ASt.SelectedUnit();
+  const std::vector<THexCoord>& plan = ASt.FPlannedPath;
+  if (!u || plan.size() < 2 || AIdx < 1 || AIdx >= static_cast<int>(plan.size())) return {};
+  if (plan[static_cast<size_t>(AIdx)] == AHex || !CanEnterHex(ASt.FState, u->Owner, AHex))
+    return {};
+  std::vector<THexCoord> route = AIdx == static_cast<int>(plan.size()) - 1
+                                     ? PathFromSelected(ASt, AHex)
+                                     : PathViaWaypoint(ASt, AHex);
+  // A route the search gave up on, or one through a ship, is never taken.
+  if (route.size() < 2 || !RouteIsSailable(ASt.FState, route, ASt.FSelected)) return {};
+  if (ASt.RouteStepCost(route) > u->Move) return {};
+  return route;
+}
+
 bool RouteIsConnected(const std::vector<THexCoord>& ARoute) {
   for (size_t i = 0; i < ARoute.size(); ++i) {
     if (!ARoute[i].OnBoard()) return false;

@@ -27,6 +27,12 @@ std::vector<THexCoord> PathFromSelected(const TBattleScreenState& ASt, const THe
 // that hex when either half cannot be found.
 std::vector<THexCoord> PathViaWaypoint(const TBattleScreenState& ASt, const THexCoord& AWaypoint);
 
+// Dragging waypoint AIdx (1..route length - 1) of the planned route onto AHex: the new
+// route, or empty when the drag is refused (same hex, a hex the ship may not enter, no
+// sailable route, or more AP than the ship has). The last waypoint re-plans the whole
+// route; an inner one bends it through AHex.
+std::vector<THexCoord> DragWaypoint(const TBattleScreenState& ASt, int AIdx, const THexCoord& AHex);
+
 // Every hex of the route next to the one before it, on the board, no hex repeated
 // back-to-back.
 bool RouteIsConnected(const std::vector<THexCoord>& ARoute);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMouseEvent>
 
 #include "app/board_view.h"
 #include "app/main_window.h"
@@ -102,6 +103,58 @@ TEST_F(BattleInput, SelectPlanAndSail) {
   // The right button drops the selection.
   Click(to, Qt::RightButton);
   EXPECT_EQ(b.FSelected, -1);
+}
+
+// Dragging the route's end with the mouse: rock, an enemy ship and a hex beyond the AP are
+// refused and leave the route as it was; open sea in reach re-plans it.
+TEST_F(BattleInput, ADraggedWaypointMovesOnlyWhereTheShipCanSail) {
+  const THexCoord enemy{12, 12}, rock{13, 11}, far{18, 10}, open{12, 11};
+  Start({TUnitPlacement::Create(0, 2, enemy)});
+  TBattleScreenState& b = W->Battle();
+  b.FState.Terrain[static_cast<size_t>(HexIndex(rock))] = 3;
+  W->ShowBoardPage();
+  Pump();
+  Click(kShip);
+  const THexCoord to{13, 10};
+  Click(to);
+  const std::vector<THexCoord> planned = b.FPlannedPath;
+  ASSERT_EQ(planned.size(), 4u);
+
+  QWidget* v = W->Board();
+  auto at = [&](const THexCoord& AHex) {
+    const TPt p = W->Board()->Camera().HexToScreen(AHex);
+    return QPointF(p.X, p.Y);
+  };
+  auto drag = [&](const THexCoord& AFrom, const THexCoord& ATo) {
+    const QPointF p0 = at(AFrom), p1 = at(ATo);
+    QMouseEvent press(QEvent::MouseButtonPress, p0, v->mapToGlobal(p0), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, p1, v->mapToGlobal(p1), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p1, v->mapToGlobal(p1), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &press);
+    QApplication::sendEvent(v, &move);
+    QApplication::sendEvent(v, &release);
+    Pump(1);
+  };
+  const THexCoord refused[] = {rock, enemy, far};
+  for (const THexCoord& h : refused) {
+    SCOPED_TRACE(Fmt("[%d,%d]", h.Q, h.R));
+    drag(to, h);
+    EXPECT_EQ(b.FPlannedPath, planned);
+    EXPECT_EQ(b.FSelected, 0);
+    EXPECT_EQ(Unit(0).Pos, kShip);  // a drag never sails
+  }
+  drag(to, open);
+  ASSERT_GE(b.FPlannedPath.size(), 2u);
+  EXPECT_EQ(b.FPlannedPath.back(), open);
+  EXPECT_TRUE(RouteIsSailable(b.FState, b.FPlannedPath, 0));
+  EXPECT_TRUE(Has(Status(), "Cíl: [12,11]")) << Status();
+  EXPECT_EQ(Unit(0).Pos, kShip);
+  // The dragged plan sails with the second click like any other.
+  Click(open);
+  EXPECT_EQ(Unit(0).Pos, open);
 }
 
 TEST_F(BattleInput, ASalvoAndNoSecondSalvoFromAnotherHex) {

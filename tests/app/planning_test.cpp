@@ -157,6 +157,45 @@ TEST_F(Planning, AWaypointBendsTheRouteOrIsIgnored) {
   EXPECT_EQ(PathViaWaypoint(St, bend), PathFromSelected(St, end));
 }
 
+// Dragging a waypoint never makes a route the ship cannot sail or pay for: a refused drag
+// gives nothing and the caller keeps the route it had.
+TEST_F(Planning, ADraggedWaypointIsTakenOnlyWhenSailableAndAffordable) {
+  const THexCoord end = Walk(kShip, {0, 0}), inner = Walk(kShip, {0});
+  const THexCoord enemy = Walk(kShip, {1, 1, 1});
+  const struct {
+    const char* Name;
+    int Idx;
+    THexCoord To;
+    bool Taken;
+  } cases[] = {
+      {"last waypoint to open sea", 2, Walk(kShip, {5, 5}), true},
+      {"inner waypoint bends the route", 1, Walk(kShip, {5}), true},
+      {"onto rock", 2, Walk(kShip, {2, 2}), false},
+      {"onto an enemy ship", 2, enemy, false},
+      {"beyond the AP", 2, Walk(kShip, {0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
+      {"the same hex", 2, end, false},
+      {"the ship's own hex is no waypoint", 0, Walk(kShip, {5}), false},
+      {"past the route's end", 3, Walk(kShip, {5}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Start({TUnitPlacement::Create(0, 2, enemy)});
+    Put(Walk(kShip, {2, 2}), kRock);
+    Select();
+    St.FPlannedPath = {kShip, inner, end};
+    const std::vector<THexCoord> r = DragWaypoint(St, c.Idx, c.To);
+    EXPECT_EQ(!r.empty(), c.Taken);
+    if (r.empty()) continue;
+    EXPECT_TRUE(RouteIsSailable(St.FState, r, 0));
+    EXPECT_LE(Cost(r), St.FState.Units[0].Move);
+    EXPECT_EQ(r.front(), kShip);
+    EXPECT_NE(std::find(r.begin(), r.end(), c.To), r.end());
+    if (c.Idx == 1) {
+      EXPECT_EQ(r.back(), end);
+    }
+  }
+}
+
 // Each stage of the lock on ship 1, the enemy; every lock must give a salvo the rules take.
 TEST_F(Planning, TheTargetLockFindsAPlaceToFireFrom) {
   const THexCoord beam = Walk(kShip, {1, 1});  // two hexes off the starboard side
