@@ -75,7 +75,7 @@ void TFormMain::CheckGameOver(TVictoryTiming ATiming) {
     b.FRecordResult = false;
     if (o.Record) FProfiles.RecordGameResult(b.FAILevel, b.FAIProfile.AIElo, *o.Record);
   }
-  FProfiles.Save();
+  SaveProfiles();  // a refused save is shown, the result stays in memory
   b.FEndWinnerSide = (w == 1 || w == 2) ? w : 0;
   Repaint();
   ShowGameOver(o.Decision);

@@ -185,8 +185,7 @@ void TFormMain::CampStarsSet(int ACamp, int AMap, int AStars) {
   if (!p || ACamp < 0 || ACamp >= static_cast<int>(FCampaigns.size())) return;
   if (!CampStarsWrite(p->CampStars, FCampaigns[static_cast<size_t>(ACamp)].Id, AMap, AStars))
     return;
-  std::string err;
-  if (!FProfiles.Save(err)) AddLog("Kapitáni: profil nelze uložit: " + err);
+  SaveProfiles();
 }
 
 int TFormMain::CampStarsNeeded(int ACamp, int AMap) const {
