@@ -71,8 +71,8 @@ bool SailCloser(const TSimState& W, int AShip, const THexCoord& AHex,
 
 }  // namespace
 
-TFleetPlan PlanFleetOrder(const TSimState& AState, Byte ASide, const THexCoord& AHex) {
-  TFleetPlan plan;
+TFleetOrder PlanFleetOrder(const TSimState& AState, Byte ASide, const THexCoord& AHex) {
+  TFleetOrder plan;
   TSimState W = AState;
   const int t = UnitIndexAt(W, AHex);
   const int target = t >= 0 && W.Units[static_cast<size_t>(t)].Owner != ASide ? t : -1;
@@ -130,7 +130,7 @@ void TFormMain::FleetTopClick() {
 
 void TFormMain::FleetCommand(const THexCoord& AHex) {
   TBattleScreenState& b = FBattle;
-  const TFleetPlan plan = PlanFleetOrder(b.FState, b.FLocalSide, AHex);
+  const TFleetOrder plan = PlanFleetOrder(b.FState, b.FLocalSide, AHex);
   b.FFleetMode = false;
   FFleetActs = plan.Actions;
   FFleetIdx = 0;

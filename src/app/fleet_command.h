@@ -9,7 +9,7 @@
 
 namespace kel {
 
-struct TFleetPlan {
+struct TFleetOrder {
   bool Attack = false;  // the order names an enemy ship (else: sail toward the hex)
   std::vector<TGameAction> Actions;
 };
@@ -17,6 +17,6 @@ struct TFleetPlan {
 // One action per ship of ASide that can still sail, planned on a scratch copy so later
 // ships plan around earlier ones; every action passes the rules on that copy. Ships that
 // cannot fire at the target sail toward it; a ship that cannot come closer gets nothing.
-TFleetPlan PlanFleetOrder(const TSimState& AState, Byte ASide, const THexCoord& AHex);
+TFleetOrder PlanFleetOrder(const TSimState& AState, Byte ASide, const THexCoord& AHex);
 
 }  // namespace kel

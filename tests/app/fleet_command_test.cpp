@@ -85,7 +85,7 @@ TEST(FleetPlan, OrdersPerCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    const TFleetPlan plan = PlanFleetOrder(c.St, 1, c.Hex);
+    const TFleetOrder plan = PlanFleetOrder(c.St, 1, c.Hex);
     EXPECT_EQ(plan.Attack, c.Attack);
     ASSERT_EQ(plan.Actions.size(), c.Acts.size());
     TSimState w = c.St;
@@ -104,7 +104,7 @@ TEST(FleetPlan, OrdersPerCase) {
     }
   }
   // From the spot, heading kept: the cheapest firing position costs nothing.
-  const TFleetPlan spot = PlanFleetOrder(cases[0].St, 1, Beam());
+  const TFleetOrder spot = PlanFleetOrder(cases[0].St, 1, Beam());
   EXPECT_EQ(spot.Actions[0].MoveTo, kShip);
   EXPECT_EQ(spot.Actions[0].Cost, 0);
   EXPECT_EQ(spot.Actions[0].AttackTarget, Beam());
@@ -151,7 +151,7 @@ TEST_F(FleetScreen, TheAnchorArmsOneOrderThatSailsTheWholeFleet) {
   EXPECT_EQ(W->Status(), "Velení flotile vypnuto — lodě řídíš po jedné");
 
   W->FleetTopClick();
-  const TFleetPlan plan = PlanFleetOrder(b.FState, 1, {12, 4});
+  const TFleetOrder plan = PlanFleetOrder(b.FState, 1, {12, 4});
   W->Board()->OnHexClick({12, 4}, Qt::LeftButton);
   EXPECT_FALSE(b.FFleetMode);
   EXPECT_TRUE(testing::PumpUntil([&] { return !b.FFleetRunning; }));
