@@ -13,37 +13,7 @@
 
 namespace kel {
 
-namespace {
-
-class TAboutCard : public QWidget {
- public:
-  explicit TAboutCard(QWidget* AParent, TColor AOutline = 0xFF38BDF8)
-      : QWidget(AParent), FOutline(AOutline) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Col(FOutline), 1));
-    p.setBrush(Col(0xFF13233A));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  }
-
- private:
-  TColor FOutline;
-};
-
-QLabel* TextLabel(QWidget* AParent, double ASize, bool ABold, TColor AColor) {
-  auto* l = new QLabel(AParent);
-  l->setFont(SizedFont(ASize, ABold));
-  l->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(Col(AColor).name(QColor::HexRgb)));
-  l->setWordWrap(true);
-  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  return l;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TfrmAbout::TfrmAbout(QWidget* AParent) : QWidget(AParent) {
   auto* header = new QWidget(this);
@@ -71,7 +41,7 @@ TfrmAbout::TfrmAbout(QWidget* AParent) : QWidget(AParent) {
   col->setSpacing(10);
 
   // The game's card: icon, name, the version text (pressed five times: the secret).
-  auto* app = new TAboutCard(content);
+  auto* app = new TCardPanel(content);
   {
     auto* row = new QHBoxLayout(app);
     row->setContentsMargins(14, 12, 14, 12);
@@ -79,9 +49,9 @@ TfrmAbout::TfrmAbout(QWidget* AParent) : QWidget(AParent) {
     FIcon = new TPictureBox(app);
     FIcon->setFixedSize(72, 72);
     auto* texts = new QVBoxLayout;
-    auto* name = TextLabel(app, 22, true, 0xFFFFD166);
+    auto* name = WrapLabel(app, 22, true, 0xFFFFD166, false);
     name->setText(QStringLiteral("Keelwright"));
-    FInfo = TextLabel(app, 13, false, 0xFFCBD5E1);
+    FInfo = WrapLabel(app, 13, false, 0xFFCBD5E1, false);
     FInfo->installEventFilter(this);
     texts->addWidget(name);
     texts->addWidget(FInfo);
@@ -89,27 +59,27 @@ TfrmAbout::TfrmAbout(QWidget* AParent) : QWidget(AParent) {
     row->addLayout(texts, 1);
   }
 
-  auto* team = new TAboutCard(content);
+  auto* team = new TCardPanel(content);
   {
     auto* c = new QVBoxLayout(team);
     c->setContentsMargins(14, 12, 14, 12);
-    auto* head = TextLabel(team, 15, true, 0xFFFFD166);
+    auto* head = WrapLabel(team, 15, true, 0xFFFFD166, false);
     head->setText(QStringLiteral("Posádka"));
-    FLicense = TextLabel(team, 13, false, 0xFFCBD5E1);
+    FLicense = WrapLabel(team, 13, false, 0xFFCBD5E1, false);
     c->addWidget(head);
     c->addWidget(FLicense);
   }
 
-  FNotesCard = new TAboutCard(content, 0xFFFFD166);
+  FNotesCard = new TCardPanel(content, 0xFFFFD166);
   FNotesCard->setCursor(Qt::PointingHandCursor);
   FNotesCard->installEventFilter(this);
   {
     auto* c = new QVBoxLayout(FNotesCard);
     c->setContentsMargins(14, 12, 14, 12);
-    auto* head = TextLabel(FNotesCard, 15, true, 0xFFFFD166);
+    auto* head = WrapLabel(FNotesCard, 15, true, 0xFFFFD166, false);
     head->setText(QStringLiteral("📰 Co je nového ›"));
     head->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FNotes = TextLabel(FNotesCard, 13, false, 0xFFCBD5E1);
+    FNotes = WrapLabel(FNotesCard, 13, false, 0xFFCBD5E1, false);
     FNotes->setAttribute(Qt::WA_TransparentForMouseEvents);
     c->addWidget(head);
     c->addWidget(FNotes);

@@ -60,17 +60,6 @@ class TRowCard : public QWidget {
   bool FLocked;
 };
 
-QLabel* RowLabel(QWidget* AParent, double ASize, bool ABold, TColor AColor) {
-  auto* l = new QLabel(AParent);
-  l->setFont(SizedFont(ASize, ABold));
-  l->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(Col(AColor).name(QColor::HexRgb)));
-  l->setWordWrap(true);
-  l->setAttribute(Qt::WA_TransparentForMouseEvents);
-  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  return l;
-}
-
 QString Trimmed(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed();
 }
@@ -133,7 +122,7 @@ TKelListView::TKelListView(QWidget* AParent) : QWidget(AParent) {
     });
   });
 
-  FHint = RowLabel(this, 13, false, 0xFF94A3B8);
+  FHint = WrapLabel(this, 13, false, 0xFF94A3B8);
   FHint->setContentsMargins(14, 0, 14, 4);
   FHint->hide();
 
@@ -191,15 +180,15 @@ void TKelListView::SetRows(const std::vector<TKelListRow>& ARows) {
     auto* texts = new QVBoxLayout(textBox);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    auto* title = RowLabel(card, 14, true, r.Locked ? 0xFF94A3B8 : 0xFFFFFFFF);
+    auto* title = WrapLabel(card, 14, true, r.Locked ? 0xFF94A3B8 : 0xFFFFFFFF);
     title->setText(r.Title);
     title->setFixedHeight(r.Lines > 0 ? 22 : 40);
-    auto* sub = RowLabel(card, 12, false, 0xFF94A3B8);
+    auto* sub = WrapLabel(card, 12, false, 0xFF94A3B8);
     sub->setText(r.Sub);
     sub->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     texts->addWidget(title);
     texts->addWidget(sub, 1);
-    auto* right = RowLabel(card, 18, true, r.Locked ? 0xFF94A3B8 : 0xFFFFD166);
+    auto* right = WrapLabel(card, 18, true, r.Locked ? 0xFF94A3B8 : 0xFFFFD166);
     right->setText(r.Right);
     right->setAlignment(Qt::AlignCenter);
     card->Texts = textBox;

@@ -28,29 +28,6 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// A rounded card; its children are laid out by the card's own layout.
-class TCard : public QWidget {
- public:
-  explicit TCard(QWidget* AParent, TColor AOutline = 0xFF38BDF8)
-      : QWidget(AParent), FOutline(AOutline) {}
-  void SetOutline(TColor AColor) {
-    FOutline = AColor;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Col(FOutline), 1));
-    p.setBrush(Col(0xFF13233A));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  }
-
- private:
-  TColor FOutline;
-};
-
 // A picture drawn as large as fits, keeping its shape; a press calls OnClick.
 class TImageView : public QWidget {
  public:
@@ -113,17 +90,6 @@ class TBigMapView : public QWidget {
  private:
   QImage FImage;
 };
-
-QLabel* CardLabel(QWidget* AParent, double ASize, bool ABold, TColor AColor) {
-  auto* l = new QLabel(AParent);
-  l->setFont(SizedFont(ASize, ABold));
-  l->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(Col(AColor).name(QColor::HexRgb)));
-  l->setWordWrap(true);
-  l->setAttribute(Qt::WA_TransparentForMouseEvents);
-  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  return l;
-}
 
 TFlatButton* NavButton(const QString& ACaption, QWidget* AParent) {
   auto* b = new TFlatButton(ACaption, AParent);
@@ -341,7 +307,7 @@ TfrmBattleSetup::TfrmBattleSetup(QWidget* AParent) : QWidget(AParent) {
   FBody->installEventFilter(this);
 
   // Captain's card.
-  FCapCard = new TCard(FBody);
+  FCapCard = new TCardPanel(FBody);
   {
     auto* row = new QHBoxLayout(FCapCard);
     row->setContentsMargins(10, 8, 10, 8);
@@ -351,8 +317,8 @@ TfrmBattleSetup::TfrmBattleSetup(QWidget* AParent) : QWidget(AParent) {
     FCapPic->SetPicture(QStringLiteral("FACE_SAILOR_01"));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    FCapName = CardLabel(FCapCard, 15, true, 0xFFFFFFFF);
-    FCapInfo = CardLabel(FCapCard, 12, false, 0xFF94A3B8);
+    FCapName = WrapLabel(FCapCard, 15, true, 0xFFFFFFFF);
+    FCapInfo = WrapLabel(FCapCard, 12, false, 0xFF94A3B8);
     texts->addWidget(FCapName);
     texts->addWidget(FCapInfo, 1);
     row->addWidget(FCapPic);
@@ -372,8 +338,8 @@ TfrmBattleSetup::TfrmBattleSetup(QWidget* AParent) : QWidget(AParent) {
     FP2Pic->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    FP2Name = CardLabel(FP2Card, 15, true, 0xFFFFFFFF);
-    FP2Info = CardLabel(FP2Card, 12, false, 0xFF94A3B8);
+    FP2Name = WrapLabel(FP2Card, 15, true, 0xFFFFFFFF);
+    FP2Info = WrapLabel(FP2Card, 12, false, 0xFF94A3B8);
     texts->addWidget(FP2Name);
     texts->addWidget(FP2Info, 1);
     row->addWidget(FP2Pic);
@@ -401,14 +367,14 @@ TfrmBattleSetup::TfrmBattleSetup(QWidget* AParent) : QWidget(AParent) {
   }
 
   // Mission card: ‹ text preview ›.
-  FMissionCard = new TCard(FBody);
+  FMissionCard = new TCardPanel(FBody);
   {
     auto* row = new QHBoxLayout(FMissionCard);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     FPrev = NavButton(QStringLiteral("‹"), FMissionCard);
     FNext = NavButton(QStringLiteral("›"), FMissionCard);
-    FMissionText = CardLabel(FMissionCard, 12, false, 0xFFFFFFFF);
+    FMissionText = WrapLabel(FMissionCard, 12, false, 0xFFFFFFFF);
     auto* preview = new TImageView(FMissionCard);
     preview->setFixedWidth(107);
     preview->OnClick = [this] { PreviewClick(); };
@@ -434,18 +400,18 @@ TfrmBattleSetup::TfrmBattleSetup(QWidget* AParent) : QWidget(AParent) {
   }
 
   // Computer-versus-computer steppers.
-  FSteppers = new TCard(FBody);
+  FSteppers = new TCardPanel(FBody);
   {
     auto* grid = new QGridLayout(FSteppers);
     grid->setContentsMargins(10, 6, 10, 6);
     grid->setSpacing(6);
     for (int i = 0; i < 2; ++i) {
       const bool royal = i == 0;
-      auto* name = CardLabel(FSteppers, 13, true, 0xFFFFD166);
+      auto* name = WrapLabel(FSteppers, 13, true, 0xFFFFD166);
       name->setText(royal ? QStringLiteral("Královští") : QStringLiteral("Piráti"));
       auto* down = NavButton(QStringLiteral("‹"), FSteppers);
       auto* up = NavButton(QStringLiteral("›"), FSteppers);
-      FStepText[static_cast<size_t>(i)] = CardLabel(FSteppers, 13, false, 0xFFFFFFFF);
+      FStepText[static_cast<size_t>(i)] = WrapLabel(FSteppers, 13, false, 0xFFFFFFFF);
       FStepText[static_cast<size_t>(i)]->setAlignment(Qt::AlignCenter);
       grid->addWidget(name, i, 0);
       grid->addWidget(down, i, 1);
@@ -461,13 +427,13 @@ TfrmBattleSetup::TfrmBattleSetup(QWidget* AParent) : QWidget(AParent) {
   FBonus->SetFontSize(13, true);
   connect(FBonus, &QAbstractButton::clicked, this, [this] { BonusClick(); });
 
-  FInfoCard = new TCard(FBody);
+  FInfoCard = new TCardPanel(FBody);
   {
     auto* col = new QVBoxLayout(FInfoCard);
     col->setContentsMargins(12, 8, 12, 8);
     col->setSpacing(4);
-    FInfoTitle = CardLabel(FInfoCard, 15, true, 0xFFFFD166);
-    FInfoText = CardLabel(FInfoCard, 13, false, 0xFFCBD5E1);
+    FInfoTitle = WrapLabel(FInfoCard, 15, true, 0xFFFFD166);
+    FInfoText = WrapLabel(FInfoCard, 13, false, 0xFFCBD5E1);
     FInfoText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     col->addWidget(FInfoTitle);
     col->addWidget(FInfoText, 1);

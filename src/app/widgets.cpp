@@ -1,5 +1,6 @@
 #include "app/widgets.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -23,6 +24,25 @@ void DrawPicture(QPainter& p, const QString& AName, const QRectF& ABox) {
 }
 
 }  // namespace
+
+QLabel* WrapLabel(QWidget* AParent, double ASize, bool ABold, TColor AColor, bool AClickThrough) {
+  auto* l = new QLabel(AParent);
+  l->setFont(SizedFont(ASize, ABold));
+  l->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(Col(AColor).name(QColor::HexRgb)));
+  l->setWordWrap(true);
+  if (AClickThrough) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return l;
+}
+
+void TCardPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Col(FOutline), 1));
+  p.setBrush(Col(0xFF13233A));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
 
 QFont SizedFont(double ASize, bool ABold, const QFont& ABase) {
   QFont f = ABase;

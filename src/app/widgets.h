@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QWidget>
 
 #include "records/ship_look.h"
@@ -17,6 +18,29 @@ inline QColor Col(TColor AArgb) {
 
 // Text sizes are device-independent points, the same unit as every other length here.
 QFont SizedFont(double ASize, bool ABold, const QFont& ABase = QFont());
+
+// A wrapping label in the menu screens' look; AClickThrough lets presses reach the card
+// under it.
+QLabel* WrapLabel(QWidget* AParent, double ASize, bool ABold, TColor AColor,
+                  bool AClickThrough = true);
+
+// The menu screens' rounded card (fill 0xFF13233A, 12-point corners); its children are laid
+// out by the card's own layout.
+class TCardPanel : public QWidget {
+ public:
+  explicit TCardPanel(QWidget* AParent, TColor AOutline = 0xFF38BDF8)
+      : QWidget(AParent), FOutline(AOutline) {}
+  void SetOutline(TColor AColor) {
+    FOutline = AColor;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  TColor FOutline;
+};
 
 // Draws the picture of a resource name, square, centred and as large as fits.
 class TPictureBox : public QWidget {
