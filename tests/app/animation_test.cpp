@@ -232,19 +232,8 @@ TEST(ShotFx, DurationsPerSpeed) {
 
 const THexCoord kShip{8, 10};
 
-class Animation : public testing::TAppTest {
+class Animation : public testing::TWindowTest {
  protected:
-  void SetUp() override {
-    TAppTest::SetUp();
-    W = std::make_unique<TFormMain>();
-    W->resize(800, 600);
-    W->show();
-    Pump();
-  }
-  void TearDown() override {
-    W.reset();
-    TAppTest::TearDown();
-  }
   // A ship of ours (type 0 frigate, 3 mortar) at kShip heading east, pirates given.
   void Start(int AType, std::initializer_list<TUnitPlacement> APirates) {
     TMissionDef m;
@@ -282,8 +271,6 @@ class Animation : public testing::TAppTest {
     const THexCenter c = HexCenter(AHex);
     return {c.X, c.Y};
   }
-
-  std::unique_ptr<TFormMain> W;
 };
 
 TEST_F(Animation, SpeedZeroWithoutShotsCompletesBeforeReturning) {

@@ -7,9 +7,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/battle_state.h"
+#include "app/main_window.h"
 #include "records/profiles.h"
 #include "records/ship_look.h"
 #include "records/user_dirs.h"
@@ -52,6 +54,24 @@ class TAppTest : public ::testing::Test {
 
  private:
   TShipLook FLook;
+};
+
+// A test with the game window open (800 x 600, shown, events pumped) and closed afterwards.
+class TWindowTest : public TAppTest {
+ protected:
+  void SetUp() override {
+    TAppTest::SetUp();
+    W = std::make_unique<TFormMain>();
+    W->resize(800, 600);
+    W->show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+  void TearDown() override {
+    W.reset();
+    TAppTest::TearDown();
+  }
+
+  std::unique_ptr<TFormMain> W;
 };
 
 // Runs the event loop until the condition holds or AMs pass; whether it held.

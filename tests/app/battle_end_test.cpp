@@ -20,12 +20,6 @@ namespace {
 
 using testing::Pump;
 
-// Actions land at once: no sailing, no shot effects.
-void Instant(TBattleScreenState& b) {
-  b.FSpeedMine = b.FSpeedOpp = 0;
-  b.FAnimShotOn = false;
-}
-
 const THexCoord kShip{10, 10};
 // Two hexes off the starboard beam of a ship heading east: in its broadside.
 THexCoord Beam() {
@@ -249,7 +243,7 @@ class BattleEnd : public testing::TAppTest {
     b.FCustomFacings = {0, 3};
     b.FCurrentMissionId = 0;
     W->OnAIPicked(2);
-    Instant(b);
+    testing::InstantActions(b);
     b.FState.Units[1].HP = 1;
   }
   // Fires the frigate's broadside at the sloop.

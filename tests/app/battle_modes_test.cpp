@@ -17,12 +17,6 @@ namespace kel {
 namespace {
 
 using testing::Pump;
-
-// Actions land at once: no sailing, no shot effects.
-void Instant(TBattleScreenState& b) {
-  b.FSpeedMine = b.FSpeedOpp = 0;
-  b.FAnimShotOn = false;
-}
 using testing::PumpUntil;
 
 const THexCoord kShip{10, 10};
@@ -112,7 +106,7 @@ TEST_F(BattleModes, HotseatHandsTheDeviceOverAndNeverCounts) {
   b.FP2Name = "Jana";
   b.FBonusesOn = true;
   W->OnAIPicked(6);
-  Instant(b);
+  testing::InstantActions(b);
   ASSERT_TRUE(b.FHotseat);
   EXPECT_FALSE(b.FRecordResult);
   EXPECT_EQ(W->Status(), "Na tahu: Kapitán");
@@ -158,7 +152,7 @@ TEST_F(BattleModes, HotseatHandsTheDeviceOverAndNeverCounts) {
 
 TEST_F(BattleModes, TheComputerPlaysBothSidesToTheResultScreen) {
   TBattleScreenState& b = W->Battle();
-  Instant(b);
+  testing::InstantActions(b);
   W->StartAIVsAI(2, 1, 1, 0, 0);
   EXPECT_TRUE(b.FAIvsAI);
   EXPECT_TRUE(Logged(Fmt("=== AI vs AI: Plavčík (Královští) × Plavčík (Piráti), mise 3 (%s) ===",
@@ -220,7 +214,7 @@ TEST_F(BattleModes, TheSeaClearedOnAnEscortMissionTheParrotFinishesAndItCounts) 
     const int wins = W->Profiles().GetActive()->Wins;
     const size_t rated = W->Profiles().GetActive()->EloHistory.size();
     W->OnAIPicked(1);
-    Instant(b);
+    testing::InstantActions(b);
     b.FState.Units[1].HP = 1;
     W->DoPlayerAction(Fire());
     ASSERT_FALSE(b.FState.Units[1].Alive);

@@ -14,12 +14,6 @@ namespace {
 
 using testing::Pump;
 
-// Actions land at once: no sailing, no shot effects.
-void Instant(TBattleScreenState& b) {
-  b.FSpeedMine = b.FSpeedOpp = 0;
-  b.FAnimShotOn = false;
-}
-
 const THexCoord kShip{10, 10};
 THexCoord Beam() {
   return kShip.StepInDir(1).StepInDir(1);
@@ -127,7 +121,7 @@ class FleetScreen : public testing::TAppTest {
   }
   void Start(const TSimState& AState) {
     TBattleScreenState& b = W->Battle();
-    Instant(b);
+    testing::InstantActions(b);
     b.FAutoNextShip = false;
     b.FState = AState;
     b.ClearSelection();

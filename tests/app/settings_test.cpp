@@ -62,23 +62,10 @@ TEST(SettingsRules, ScreenInformation) {
   EXPECT_TRUE(ScreenInfoText(0, 640, 1).isEmpty());
 }
 
-class Settings : public testing::TAppTest {
+class Settings : public testing::TWindowTest {
  protected:
-  void SetUp() override {
-    TAppTest::SetUp();
-    W = std::make_unique<TFormMain>();
-    W->resize(800, 600);
-    W->show();
-    Pump();
-  }
-  void TearDown() override {
-    W.reset();
-    TAppTest::TearDown();
-  }
   TfrmSettings& S() { return *W->SettingsFrame(); }
   TSetRow& Row(const char* AKey) { return *S().RowOf(AKey); }
-
-  std::unique_ptr<TFormMain> W;
 };
 
 TEST_F(Settings, ChangesReachTheBattleAndTheCaptainsFile) {

@@ -289,20 +289,8 @@ TEST_F(Setup, ThePreviewOpensFullWindowAndClosesOnce) {
 
 // Through the window: the setup's own map is played, and a built-in mission afterwards
 // plays the mission again.
-class SetupWindow : public testing::TAppTest {
+class SetupWindow : public testing::TWindowTest {
  protected:
-  void SetUp() override {
-    TAppTest::SetUp();
-    W = std::make_unique<TFormMain>();
-    W->resize(800, 600);
-    W->show();
-    Pump();
-  }
-  void TearDown() override {
-    W.reset();
-    TAppTest::TearDown();
-  }
-  std::unique_ptr<TFormMain> W;
 };
 
 TEST_F(SetupWindow, TheChosenMapAndLevelStartTheBattle) {
