@@ -1,8 +1,8 @@
 // The commands of keelwright-cli, one function each.
 #pragma once
 
-#include "cli/cli_common.h"
 #include "ai/aivsai.h"
+#include "cli/cli_common.h"
 #include "rules/map_v2.h"
 
 namespace kel::cli {
@@ -19,6 +19,7 @@ int CmdReplay(const Args& AArgs);
 int CmdMap(const Args& AArgs);
 int CmdBattle(const Args& AArgs);
 int CmdLeague(const Args& AArgs);
+int CmdBench(const Args& AArgs);
 
 // A campaign map given as "CAMP_02:3" or "FILE:INDEX" (1-based), and its start state.
 std::optional<TMapV2> CampaignMap(const std::string& ASpec, std::string& AError);

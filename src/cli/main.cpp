@@ -37,6 +37,8 @@ const TCommand kCommands[] = {
     {"league", kel::cli::CmdLeague,
      "league --levels 1,3,5 --maps 0-5 --games N [--seed N] [--jobs J] [--no-budget] "
      "[--replays DIR]  every pair of levels on every map, both sides"},
+    {"bench", kel::cli::CmdBench,
+     "bench                       behaviour signature of seeded computer battles, and the time"},
 };
 
 int Usage() {
