@@ -71,58 +71,25 @@ std::string ClockNow() {
   return Fmt("%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-constexpr const char* kUsage =
-    "použití: battle --map MAP --royal LEVEL --pirates LEVEL [--seed N] [--no-budget] "
-    "[--replay FILE] [--quiet] [--trace] [--captain LEVEL]";
+struct TBattleArgs {
+  std::string Map, ReplayPath;
+  int Royal = 0, Pirates = 0, Captain = -1;
+  std::uint32_t Seed = 0;
+  bool Quiet = false, NoBudget = false, Trace = false;
+};
 
-}  // namespace
-
-int CmdBattle(const Args& a) {
-  std::string map, replayPath;
-  std::optional<int> royal, pirates, captain;
-  std::optional<std::uint32_t> seed;
-  bool quiet = false, noBudget = false, trace = false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const std::string& o = a[i];
-    if (o == "--quiet") {
-      quiet = true;
-      continue;
-    }
-    if (o == "--no-budget") {
-      noBudget = true;
-      continue;
-    }
-    if (o == "--trace") {
-      trace = true;
-      continue;
-    }
-    if (o != "--map" && o != "--royal" && o != "--pirates" && o != "--seed" && o != "--replay" &&
-        o != "--captain")
-      return Fail("neznámá volba " + o + "; " + kUsage);
-    if (i + 1 >= a.size()) return Fail(o + " potřebuje hodnotu; " + kUsage);
-    const std::string& v = a[++i];
-    if (o == "--map") {
-      map = v;
-    } else if (o == "--replay") {
-      replayPath = v;
-    } else if (o == "--captain") {
-      captain = ParseLevel(v);
-      if (!captain) return Fail("--captain musí být úroveň kapitána 0..5, ne " + v);
-    } else if (o == "--seed") {
-      seed = ParseSeed(v);
-      if (!seed) return Fail("--seed musí být číslo 1..4294967295, ne " + v);
-    } else {
-      const auto level = ParseLevel(v);
-      if (!level) return Fail(o + " musí být úroveň 0..5, ne " + v);
-      (o == "--royal" ? royal : pirates) = level;
-    }
-  }
-  if (map.empty() || !royal || !pirates) return Fail(kUsage);
+int Battle(const TBattleArgs& a) {
+  const std::string& map = a.Map;
+  const std::string& replayPath = a.ReplayPath;
+  const bool quiet = a.Quiet, noBudget = a.NoBudget, trace = a.Trace;
+  const std::optional<int> captain = a.Captain >= 0 ? std::optional<int>(a.Captain) : std::nullopt;
+  const std::optional<std::uint32_t> seed =
+      a.Seed != 0 ? std::optional<std::uint32_t>(a.Seed) : std::nullopt;
   std::string err;
   auto setup = BattleSetup(map, err);
   if (!setup) return Fail(err);
-  setup->RoyalLevel = *royal;
-  setup->PirateLevel = *pirates;
+  setup->RoyalLevel = a.Royal;
+  setup->PirateLevel = a.Pirates;
   if (captain) {
     // The Royal fleet as a captain brings it to a campaign battle, steered by the computer.
     setup->RoyalShipBonus = false;
@@ -155,6 +122,51 @@ int CmdBattle(const Args& a) {
   }
   PrintJson(BattleSummaryJson(r));
   return 0;
+}
+
+}  // namespace
+
+CLI::Validator LevelCheck(const std::string& option, const std::string& what) {
+  return CzechCheck([option, what](const std::string& v) {
+    return ParseLevel(v) ? std::string() : option + " musí být " + what + " 0..5, ne " + v;
+  });
+}
+
+CLI::Validator SeedCheck(const std::string& option) {
+  return CzechCheck([option](const std::string& v) {
+    return ParseSeed(v) ? std::string() : option + " musí být číslo 1..4294967295, ne " + v;
+  });
+}
+
+TCommand AddBattle(CLI::App& app) {
+  const auto a = std::make_shared<TBattleArgs>();
+  CLI::App* c = app.add_subcommand(
+      "battle", "dvě úrovně počítače svedou celou bitvu; vypíše deník a souhrn v JSON");
+  c->add_option("--map", a->Map, "mise 0..5, -2, -3, nebo mapa kampaně CAMP_02:3 či SOUBOR:POŘADÍ")
+      ->required()
+      ->type_name("MAPA");
+  c->add_option("--royal", a->Royal, "úroveň počítače za Královské 0..5")
+      ->required()
+      ->type_name("ÚROVEŇ")
+      ->check(LevelCheck("--royal"));
+  c->add_option("--pirates", a->Pirates, "úroveň počítače za Piráty 0..5")
+      ->required()
+      ->type_name("ÚROVEŇ")
+      ->check(LevelCheck("--pirates"));
+  c->add_option("--seed", a->Seed, "semínko generátoru počítače 1..4294967295")
+      ->type_name("N")
+      ->check(SeedCheck("--seed"));
+  c->add_flag("--no-budget", a->NoBudget,
+              "bez časového limitu hledání; se --seed vyjde pokaždé stejná bitva");
+  c->add_option("--replay", a->ReplayPath, "záznam bitvy uloží do souboru")->type_name("SOUBOR");
+  c->add_flag("--quiet", a->Quiet, "jen souhrnný řádek");
+  c->add_flag("--trace", a->Trace, "plán flotily a pět nejlepších kandidátů každého kroku");
+  c->add_option("--captain", a->Captain,
+                "Královští jako flotila kapitána této úrovně 0..5: bonus kapitána místo "
+                "bonusu lodí úrovně")
+      ->type_name("ÚROVEŇ")
+      ->check(LevelCheck("--captain", "úroveň kapitána"));
+  return {c, [a] { return Battle(*a); }};
 }
 
 }  // namespace kel::cli

@@ -48,10 +48,7 @@ std::uint64_t Fold(std::uint64_t h, std::uint64_t v) {
   return z ^ (z >> 31);
 }
 
-}  // namespace
-
-int CmdBench(const Args& a) {
-  if (!a.empty()) return Fail("použití: bench");
+int Bench() {
   // No clock in the search: the same battles on every machine.
   AITimeBudget = false;
   std::uint64_t signature = 0;
@@ -82,6 +79,14 @@ int CmdBench(const Args& a) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::cout << "podpis: " << signature << "\n" << Fmt("čas: %.2f s", seconds) << "\n";
   return 0;
+}
+
+}  // namespace
+
+TCommand AddBench(CLI::App& app) {
+  CLI::App* c = app.add_subcommand(
+      "bench", "podpis chování: pevná sada bitev počítače se semínky, jedno číslo a čas");
+  return {c, [] { return Bench(); }};
 }
 
 }  // namespace kel::cli

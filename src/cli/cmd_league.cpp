@@ -19,10 +19,6 @@ namespace kel::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "použití: league --levels 1,3,5 --maps 0-5 --games N [--seed N] [--jobs J] [--no-budget] "
-    "[--replays DIR]";
-
 struct TGame {
   int Index = 0;
   std::string Map;
@@ -234,58 +230,34 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-}  // namespace
+struct TLeagueArgs {
+  std::string Levels, Maps, ReplayDir;
+  int Games = 0, Jobs = 1;
+  std::uint32_t Seed = 0;
+  bool NoBudget = false;
+};
 
-int CmdLeague(const Args& a) {
+int League(const TLeagueArgs& a) {
   std::vector<int> levels;
-  std::vector<std::string> maps;
-  std::string mapsText, replayDir;
-  int games = 0, jobs = 1;
-  std::optional<std::uint32_t> seed;
-  bool noBudget = false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const std::string& o = a[i];
-    if (o == "--no-budget") {
-      noBudget = true;
-      continue;
-    }
-    if (o != "--levels" && o != "--maps" && o != "--games" && o != "--seed" && o != "--jobs" &&
-        o != "--replays")
-      return Fail("neznámá volba " + o + "; " + kUsage);
-    if (i + 1 >= a.size()) return Fail(o + " potřebuje hodnotu; " + kUsage);
-    const std::string& v = a[++i];
-    if (o == "--levels") {
-      levels.clear();
-      for (const std::string& t : Split(v, ',')) {
-        const auto l = ParseLevel(t);
-        if (!l) return Fail("úroveň musí být 0..5, ne " + t);
-        if (std::find(levels.begin(), levels.end(), *l) == levels.end()) levels.push_back(*l);
-      }
-    } else if (o == "--maps") {
-      std::string err;
-      const auto m = ParseMaps(v, err);
-      if (!m) return Fail(err);
-      maps = *m;
-      mapsText = v;
-    } else if (o == "--games") {
-      const auto n = ParseInt(v);
-      if (!n || *n < 1 || *n > 1000) return Fail("--games musí být 1..1000, ne " + v);
-      games = *n;
-    } else if (o == "--jobs") {
-      const auto n = ParseInt(v);
-      if (!n || *n < 1 || *n > 64) return Fail("--jobs musí být 1..64, ne " + v);
-      jobs = *n;
-    } else if (o == "--seed") {
-      seed = ParseSeed(v);
-      if (!seed) return Fail("--seed musí být číslo 1..4294967295, ne " + v);
-    } else {
-      replayDir = v;
-      if (!EnsureDir(replayDir)) return Fail("složku " + v + " nejde vytvořit");
-    }
+  for (const std::string& t : Split(a.Levels, ',')) {
+    const auto l = ParseLevel(t);
+    if (!l) return Fail("úroveň musí být 0..5, ne " + t);
+    if (std::find(levels.begin(), levels.end(), *l) == levels.end()) levels.push_back(*l);
   }
-  if (levels.size() < 2)
-    return Fail("--levels potřebuje aspoň dvě různé úrovně; " + std::string(kUsage));
-  if (maps.empty() || games == 0) return Fail(kUsage);
+  if (levels.size() < 2) return Fail("--levels potřebuje aspoň dvě různé úrovně");
+  std::string err;
+  const auto parsedMaps = ParseMaps(a.Maps, err);
+  if (!parsedMaps) return Fail(err);
+  const std::vector<std::string>& maps = *parsedMaps;
+  const std::string& mapsText = a.Maps;
+  const std::string& replayDir = a.ReplayDir;
+  if (!replayDir.empty() && !EnsureDir(replayDir))
+    return Fail("složku " + replayDir + " nejde vytvořit");
+  const int games = a.Games;
+  int jobs = a.Jobs;
+  const std::optional<std::uint32_t> seed =
+      a.Seed != 0 ? std::optional<std::uint32_t>(a.Seed) : std::nullopt;
+  const bool noBudget = a.NoBudget;
   if (noBudget) AITimeBudget = false;
   const std::uint32_t base = seed ? *seed : std::random_device{}() | 1u;
 
@@ -388,6 +360,39 @@ int CmdLeague(const Args& a) {
   const bool complete = static_cast<int>(results.size()) == static_cast<int>(list.size());
   if (!complete) std::cout << Fmt("dohráno jen %d z %d bitev\n", results.size(), list.size());
   return complete && errors.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+TCommand AddLeague(CLI::App& app) {
+  const auto a = std::make_shared<TLeagueArgs>();
+  CLI::App* c = app.add_subcommand(
+      "league", "každá dvojice úrovní na každé mapě za obě strany; výsledky, časy tahů, záznamy");
+  c->add_option("--levels", a->Levels, "úrovně 0..5 oddělené čárkou, aspoň dvě různé")
+      ->required()
+      ->type_name("1,3,5");
+  c->add_option("--maps", a->Maps, "mapy: rozsahy a seznamy misí (0-5, 0,2,4) a mapy kampaní")
+      ->required()
+      ->type_name("0-5");
+  c->add_option("--games", a->Games, "her na mapu a stranu 1..1000")
+      ->required()
+      ->type_name("N")
+      ->check(CzechCheck([](const std::string& v) {
+        const auto n = ParseInt(v);
+        return n && *n >= 1 && *n <= 1000 ? std::string() : "--games musí být 1..1000, ne " + v;
+      }));
+  c->add_option("--seed", a->Seed, "semínko ligy 1..4294967295 (jinak náhodné)")
+      ->type_name("N")
+      ->check(SeedCheck("--seed"));
+  c->add_option("--jobs", a->Jobs, "počet pracovních procesů 1..64")
+      ->type_name("J")
+      ->check(CzechCheck([](const std::string& v) {
+        const auto n = ParseInt(v);
+        return n && *n >= 1 && *n <= 64 ? std::string() : "--jobs musí být 1..64, ne " + v;
+      }));
+  c->add_flag("--no-budget", a->NoBudget, "bez časového limitu hledání");
+  c->add_option("--replays", a->ReplayDir, "záznamy bitev uloží do složky")->type_name("SLOŽKA");
+  return {c, [a] { return League(*a); }};
 }
 
 }  // namespace kel::cli

@@ -29,7 +29,6 @@ std::string MapSummary(const TMapV2& m) {
 }
 
 int Check(const Args& files) {
-  if (files.empty()) return Fail("použití: map check FILE...");
   bool unreadable = false, invalid = false;
   for (const std::string& f : files) {
     std::string err;
@@ -51,8 +50,7 @@ int Check(const Args& files) {
   return unreadable ? kBadInput : (invalid ? kInvalid : 0);
 }
 
-int List(const Args& a) {
-  if (!a.empty()) return Fail("použití: map list");
+int List() {
   for (const TCampaignV2& c : LoadBuiltInCampaigns()) {
     std::cout << Fmt("%s „%s“ · %d map%s", c.Resource, c.NameCZ, c.Maps.size(),
                      c.Hidden ? " · skrytá" : "")
@@ -63,24 +61,12 @@ int List(const Args& a) {
   return BuiltInCampaignLog().empty() ? 0 : kInvalid;
 }
 
-int Export(const Args& a) {
-  std::vector<std::string> pos;
-  std::string dir;
-  bool force = false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == "--force")
-      force = true;
-    else if (a[i] == "--dir" && i + 1 < a.size())
-      dir = a[++i];
-    else
-      pos.push_back(a[i]);
-  }
-  if (pos.size() != 2) return Fail("použití: map export STATE NAME [--dir DIR] [--force]");
+int Export(const std::string& state, const std::string& name, std::string dir, bool force) {
   std::string err;
-  const auto st = LoadState(pos[0], err);
+  const auto st = LoadState(state, err);
   if (!st) return Fail(err);
   if (dir.empty()) dir = UserMapsFolder(DocumentsDir());
-  const TMapSave s = SaveMapText(dir, pos[1], StateToCampaignJson(*st, pos[1]), force);
+  const TMapSave s = SaveMapText(dir, name, StateToCampaignJson(*st, name), force);
   if (s.Result != msSaved)
     return Fail(s.Message + (s.Result == msExists ? " (--force přepíše)" : ""));
   std::cout << s.Path << "\n";
@@ -89,14 +75,35 @@ int Export(const Args& a) {
 
 }  // namespace
 
-int CmdMap(const Args& a) {
-  const std::string sub = a.empty() ? "" : a[0];
-  const Args rest(a.begin() + (a.empty() ? 0 : 1), a.end());
-  if (sub == "check") return Check(rest);
-  if (sub == "list") return List(rest);
-  if (sub == "export") return Export(rest);
-  return Fail(
-      "použití: map check FILE... | map list | map export STATE NAME [--dir DIR] [--force]");
+TCommand AddMap(CLI::App& app) {
+  struct TArgs {
+    Args Files;
+    std::string State, Name, Dir;
+    bool Force = false;
+  };
+  const auto a = std::make_shared<TArgs>();
+  CLI::App* c = app.add_subcommand("map", "soubory map a kampaní pro tvůrce map");
+  CLI::App* check = c->add_subcommand(
+      "check", "zkontroluje soubory map; kód 0 v pořádku, 1 mapa má chyby, 2 nečitelný soubor");
+  check->add_option("files", a->Files, "soubory map nebo kampaní")->required()->type_name("SOUBOR");
+  CLI::App* list = c->add_subcommand("list", "vestavěné kampaně a jejich mapy");
+  CLI::App* exp =
+      c->add_subcommand("export", "uloží stav bitvy jako mapu kampaně do složky map v dokumentech");
+  exp->add_option("state", a->State, "stav bitvy: soubor JSON, '-' nebo text JSON")
+      ->required()
+      ->type_name("STAV");
+  exp->add_option("name", a->Name, "název mapy, z něj i jméno souboru")
+      ->required()
+      ->type_name("NÁZEV");
+  exp->add_option("--dir", a->Dir, "jiná složka než KeelhaulMaps v dokumentech")
+      ->type_name("SLOŽKA");
+  exp->add_flag("--force", a->Force, "přepíše existující soubor");
+  return {c, [=] {
+            if (check->parsed()) return Check(a->Files);
+            if (list->parsed()) return List();
+            if (exp->parsed()) return Export(a->State, a->Name, a->Dir, a->Force);
+            return kBadCommandLine;
+          }};
 }
 
 std::optional<TMapV2> CampaignMap(const std::string& spec, std::string& err) {

@@ -11,28 +11,21 @@
 
 namespace kel::cli {
 
-int CmdPlay(const Args& AArgs) {
+namespace {
+
+int Play(const std::string& missionText, const std::string& seedText,
+         const std::string& replayPath) {
   int mission = 0;
   std::uint64_t seed = 1;
-  std::string replayPath;
-  Args a;
-  for (size_t i = 0; i < AArgs.size(); ++i) {
-    if (AArgs[i] != "--replay") {
-      a.push_back(AArgs[i]);
-      continue;
-    }
-    if (i + 1 >= AArgs.size()) return Fail("--replay potřebuje cestu k souboru");
-    replayPath = AArgs[++i];
-  }
-  if (a.size() > 2) return Fail("použití: play [MISSION] [SEED] [--replay FILE]");
-  if (!a.empty()) {
-    auto m = ParseInt(a[0]);
-    if (!m || MissionById(*m).Id == -1) return Fail("mise " + a[0] + " neexistuje (0..5, -2, -3)");
+  if (!missionText.empty()) {
+    auto m = ParseInt(missionText);
+    if (!m || MissionById(*m).Id == -1)
+      return Fail("mise " + missionText + " neexistuje (0..5, -2, -3)");
     mission = *m;
   }
-  if (a.size() == 2) {
-    auto s = ParseInt(a[1]);
-    if (!s) return Fail("semínko musí být číslo: " + a[1]);
+  if (!seedText.empty()) {
+    auto s = ParseInt(seedText);
+    if (!s) return Fail("semínko musí být číslo: " + seedText);
     seed = static_cast<std::uint64_t>(*s);
   }
   const TMissionDef m = MissionById(mission);
@@ -83,6 +76,20 @@ int CmdPlay(const Args& AArgs) {
   if (!rec.SaveToFile(replayPath, err)) return Fail("záznam nejde uložit: " + err);
   std::cout << "Záznam bitvy uložen (" << rec.ActionCount() << " akcí): " << replayPath << "\n";
   return 0;
+}
+
+}  // namespace
+
+TCommand AddPlay(CLI::App& app) {
+  struct TArgs {
+    std::string Mission, Seed, Replay;
+  };
+  const auto a = std::make_shared<TArgs>();
+  CLI::App* c = app.add_subcommand("play", "bitva náhodných platných tahů, volitelně zaznamenaná");
+  c->add_option("mission", a->Mission, "mise 0..5, -2, -3 (výchozí 0)")->type_name("MISE");
+  c->add_option("seed", a->Seed, "semínko náhodných tahů (výchozí 1)")->type_name("SEMÍNKO");
+  c->add_option("--replay", a->Replay, "záznam bitvy uloží do souboru")->type_name("SOUBOR");
+  return {c, [a] { return Play(a->Mission, a->Seed, a->Replay); }};
 }
 
 }  // namespace kel::cli

@@ -14,7 +14,6 @@ namespace {
 constexpr int kMismatch = 1;
 
 int Verify(const Args& files) {
-  if (files.empty()) return Fail("použití: replay verify FILE...");
   int code = 0;
   for (const std::string& f : files) {
     TReplay r;
@@ -45,10 +44,9 @@ std::string ActionLine(const TReplayAct& x) {
   return s.str();
 }
 
-int Show(const Args& a) {
-  if (a.size() != 1) return Fail("použití: replay show FILE");
+int Show(const std::string& file) {
   TReplay r;
-  if (!r.LoadFromFile(a[0])) return Fail("záznam nejde načíst: " + a[0]);
+  if (!r.LoadFromFile(file)) return Fail("záznam nejde načíst: " + file);
   static const char* const kSide[3] = {"?", "Královští", "Piráti"};
   std::cout << r.Summary() << "\n";
   for (size_t i = 0; i < r.Frames.size(); ++i) {
@@ -61,20 +59,18 @@ int Show(const Args& a) {
   return 0;
 }
 
-int Pack(const Args& a) {
-  if (a.size() != 1) return Fail("použití: replay pack FILE");
-  const auto bytes = ReadFileBytes(a[0]);
-  if (!bytes) return Fail("nelze číst soubor: " + a[0]);
+int Pack(const std::string& file) {
+  const auto bytes = ReadFileBytes(file);
+  if (!bytes) return Fail("nelze číst soubor: " + file);
   std::string_view text = *bytes;
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   TReplay r;
-  if (!r.FromJson(JsonParse(text))) return Fail("soubor není záznam bitvy: " + a[0]);
+  if (!r.FromJson(JsonParse(text))) return Fail("soubor není záznam bitvy: " + file);
   std::cout << PackReplayText(text) << "\n";
   return 0;
 }
 
-int Unpack(const Args& a) {
-  if (!a.empty()) return Fail("použití: replay unpack <ZABALENY_TEXT");
+int Unpack() {
   std::ostringstream in;
   in << std::cin.rdbuf();
   std::string text;
@@ -87,14 +83,29 @@ int Unpack(const Args& a) {
 
 }  // namespace
 
-int CmdReplay(const Args& a) {
-  const std::string sub = a.empty() ? std::string() : a[0];
-  const Args rest(a.begin() + (a.empty() ? 0 : 1), a.end());
-  if (sub == "verify") return Verify(rest);
-  if (sub == "show") return Show(rest);
-  if (sub == "pack") return Pack(rest);
-  if (sub == "unpack") return Unpack(rest);
-  return Fail("použití: replay verify FILE... | show FILE | pack FILE | unpack");
+TCommand AddReplay(CLI::App& app) {
+  struct TArgs {
+    Args Files;
+    std::string File;
+  };
+  const auto a = std::make_shared<TArgs>();
+  CLI::App* c = app.add_subcommand("replay", "ověří, ukáže, zabalí a rozbalí záznamy bitev");
+  CLI::App* verify = c->add_subcommand(
+      "verify", "přehraje každý záznam znovu; kód 0 vše sedí, 1 rozpor, 2 nečitelný soubor");
+  verify->add_option("files", a->Files, "záznamy bitev")->required()->type_name("SOUBOR");
+  CLI::App* show = c->add_subcommand("show", "souhrn záznamu, pak akce každého půltahu");
+  show->add_option("file", a->File, "záznam bitvy")->required()->type_name("SOUBOR");
+  CLI::App* pack = c->add_subcommand("pack", "zabalený text záznamu k odeslání (zlib, pak Base64)");
+  pack->add_option("file", a->File, "záznam bitvy")->required()->type_name("SOUBOR");
+  CLI::App* unpack = c->add_subcommand(
+      "unpack", "zabalený text ze standardního vstupu, JSON záznamu na standardní výstup");
+  return {c, [=] {
+            if (verify->parsed()) return Verify(a->Files);
+            if (show->parsed()) return Show(a->File);
+            if (pack->parsed()) return Pack(a->File);
+            if (unpack->parsed()) return Unpack();
+            return kBadCommandLine;
+          }};
 }
 
 }  // namespace kel::cli

@@ -1,25 +1,34 @@
 // The commands of keelwright-cli, one function each.
 #pragma once
 
+#include <functional>
+#include <vector>
 #include "ai/aivsai.h"
+
+#include "cli/cli_app.h"
 #include "cli/cli_common.h"
 #include "rules/map_v2.h"
 
 namespace kel::cli {
 
-int CmdNew(const Args& AArgs);
-int CmdHash(const Args& AArgs);
-int CmdReach(const Args& AArgs);
-int CmdTargets(const Args& AArgs);
-int CmdLegal(const Args& AArgs);
-int CmdApply(const Args& AArgs);
-int CmdEndTurn(const Args& AArgs);
-int CmdPlay(const Args& AArgs);
-int CmdReplay(const Args& AArgs);
-int CmdMap(const Args& AArgs);
-int CmdBattle(const Args& AArgs);
-int CmdLeague(const Args& AArgs);
-int CmdBench(const Args& AArgs);
+// A command of keelwright-cli: its place on the command line and what runs when it is chosen.
+struct TCommand {
+  CLI::App* App = nullptr;
+  std::function<int()> Run;
+};
+
+// The rules engine: new, hash, reach, targets, legal, apply, endturn.
+std::vector<TCommand> AddRulesCommands(CLI::App& AApp);
+TCommand AddPlay(CLI::App& AApp);
+TCommand AddReplay(CLI::App& AApp);
+TCommand AddMap(CLI::App& AApp);
+TCommand AddBattle(CLI::App& AApp);
+TCommand AddLeague(CLI::App& AApp);
+TCommand AddBench(CLI::App& AApp);
+
+// Checks of option values, in Czech: a level 0..5 and a seed 1..2^32-1.
+CLI::Validator LevelCheck(const std::string& AOption, const std::string& AWhat = "úroveň");
+CLI::Validator SeedCheck(const std::string& AOption);
 
 // A campaign map given as "CAMP_02:3" or "FILE:INDEX" (1-based), and its start state.
 std::optional<TMapV2> CampaignMap(const std::string& ASpec, std::string& AError);
