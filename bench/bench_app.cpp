@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/board_view.h"
-#include "app/main_window.h"
+#include "app/board/board_view.h"
+#include "app/shell/main_window.h"
 #include "records/user_dirs.h"
 #include "rules/missions.h"
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/screenshots.h"
+#include "app/shell/main_window.h"
+#include "app/shell/screenshots.h"
 #include "records/user_dirs.h"
 
 namespace {

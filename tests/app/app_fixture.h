@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/battle_state.h"
-#include "app/main_window.h"
+#include "app/battle_screen/battle_state.h"
+#include "app/shell/main_window.h"
 #include "records/profiles.h"
 #include "records/ship_look.h"
 #include "records/user_dirs.h"

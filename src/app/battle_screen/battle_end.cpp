@@ -1,0 +1,231 @@
+// The end of a battle on the screen: the game-over check, the captain's record, the
+// result texts and picture, the saved replay and the result frame.
+#include <QStackedWidget>
+#include <QString>
+#include <filesystem>
+
+#include "app/battle_screen/battle_end.h"
+#include "app/board/assets.h"
+#include "app/screens/result_frame.h"
+#include "app/shell/main_window.h"
+#include "records/state_hash.h"
+#include "rules/format.h"
+#include "rules/lang.h"
+#include "rules/missions.h"
+
+namespace kel {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+QString LevelFace(const TAILevelProfile& AProfile) {
+  return ResourceOr(QStringLiteral("FACE_AI_%1").arg(AProfile.AILevel),
+                    QStringLiteral("AI_SERVER"));
+}
+
+}  // namespace
+
+std::string TFormMain::PlayerName(Byte ASide) const {
+  if (ASide == 1) return FProfiles.CurrentName();
+  return FBattle.FP2Name.empty() ? std::string("Hráč 2") : FBattle.FP2Name;
+}
+
+std::string TFormMain::BattleSummary() {
+  TBattleScreenState& b = FBattle;
+  Byte w = b.FState.CheckVictory(vtImmediate);
+  if (w == 0) w = b.FState.CheckVictory(vtEndOfTurn);
+  b.FEndSummary = BattleSummaryText(b.FState, w, b.FAIProfileRoyal, b.FAIProfile);
+  return b.FEndSummary;
+}
+
+void TFormMain::CheckGameOver(TVictoryTiming ATiming) {
+  TBattleScreenState& b = FBattle;
+  if (b.FGameOver) return;
+  const Byte w = b.FState.CheckVictory(ATiming);
+  if (w == 0) return;
+  b.FGameOver = true;
+  b.ClearSelection();
+  b.FFleetMode = false;
+  b.FEndSummary.clear();
+  RefreshBattleBars();
+  FEndSpectator = b.FAIvsAI && !b.FAutoFinish;
+  b.FAIvsAI = false;
+
+  TEndInput in;
+  in.Winner = w;
+  in.Spectator = FEndSpectator;
+  in.Hotseat = b.FHotseat;
+  in.LocalSide = b.FLocalSide;
+  in.Counts = b.FRecordResult && !b.FNetGame;
+  if (FEndSpectator) {
+    b.FEndSummary = BattleSummaryText(b.FState, w, b.FAIProfileRoyal, b.FAIProfile);
+    in.Summary = b.FEndSummary;
+    if (w == 1 || w == 2)
+      in.WinnerLabel = SummaryLabel(w == 1 ? b.FAIProfileRoyal : b.FAIProfile, w);
+  }
+  if (w == 1 || w == 2) in.HotseatWinner = PlayerName(w);
+  const TEndOutcome o = DecideGameOver(in);
+  for (const std::string& l : o.Log) AddLog(l);
+  SetStatus(Q(o.Status));
+  // Exactly one result per battle: the flag goes before anything is recorded.
+  if (!FEndSpectator && !b.FNetGame && b.FRecordResult) {
+    b.FRecordResult = false;
+    if (o.Record) FProfiles.RecordGameResult(b.FAILevel, b.FAIProfile.AIElo, *o.Record);
+  }
+  SaveProfiles();  // a refused save is shown, the result stays in memory
+  b.FEndWinnerSide = (w == 1 || w == 2) ? w : 0;
+  Repaint();
+  ShowGameOver(o.Decision);
+}
+
+void TFormMain::ShowGameOver(const TEndGameDecision& ADecision) {
+  if (ADecision.NetOwnsRender) return;
+  TBattleScreenState& b = FBattle;
+  const TSimState& st = b.FState;
+  const Byte w = b.FEndWinnerSide;
+  const int grade = SurvivalGrade(st, w);
+  QString picture = QStringLiteral("END_WIN%1_%2").arg(w == 2 ? 2 : 1).arg(grade);
+  const std::string reason = GameOverReason(st, w);
+  auto orElse = [&](const char* AText) { return reason.empty() ? std::string(AText) : reason; };
+  std::string title, sub;
+  switch (ADecision.Kind) {
+    case egYouWin:
+      title = "🏆 VÍTĚZSTVÍ!";
+      sub = orElse("Cíl mise splněn.");
+      break;
+    case egYouLose:
+      title = "💀 PORÁŽKA!";
+      sub = orElse("Tvoje flotila byla poražena.");
+      picture =
+          QStringLiteral("END_LOSS_%1").arg(std::uniform_int_distribution<int>(1, 3)(FRandom));
+      break;
+    case egWinnerNamed:
+      title = "🏆 Vítěz: " + ADecision.WinnerName;
+      sub = b.FEndSummary.empty() ? orElse("Bitevní střetnutí bylo dohráno.") : b.FEndSummary;
+      break;
+    default:
+      title = "⚖️ " + BuiltInText(BuiltInDraw);
+      sub = "Bitevní střetnutí skončilo nerozhodně.";
+      picture = QStringLiteral("END_SURRENDER_1");
+      break;
+  }
+  if (!b.FEndNote.empty()) {
+    sub = b.FEndNote;
+    b.FEndNote.clear();
+  }
+  const bool decided = ADecision.Kind == egYouWin || ADecision.Kind == egYouLose;
+  const bool campWon = ADecision.Kind == egYouWin || (FEndSpectator && w == 1);
+  if (b.FCampIdx >= 0 && !b.FNetGame && campWon) {
+    const std::string stars = CampaignResultText(grade);
+    if (!stars.empty()) sub += "\n" + stars;
+  }
+  if (decided && !b.FNetGame) {
+    if (const TPlayerProfile* p = FProfiles.GetActive())
+      sub += Fmt("\nELO %d · výhry %d · prohry %d", p->Elo, p->Wins, p->Losses);
+  }
+  ShowResultScreen(picture, Q(title), Q(sub));
+}
+
+void TFormMain::ReplayFinish(const std::string& ATitle, const std::string& ADesc) {
+  TBattleScreenState& b = FBattle;
+  if (FReplaySavedGen == FBattleGen) return;  // one file per battle
+  FReplaySavedGen = FBattleGen;
+  FLastReplay.clear();
+  if (FReplay.ActionCount() == 0 || b.FCurrentMissionId == TrainingMissionId ||
+      b.FCurrentMissionId == ShipTrainingMissionId || b.FShipLab)
+    return;
+  const std::string captain = FProfiles.CurrentName();
+  if (b.FHotseat) {
+    FReplay.Mode = "hotseat";
+    FReplay.Royal = PlayerName(1);
+    FReplay.Pirate = PlayerName(2);
+  } else if (FEndSpectator) {
+    FReplay.Mode = "aivsai";
+    FReplay.Royal = LevelShortName(b.FAIProfileRoyal, 1);
+    FReplay.Pirate = LevelShortName(b.FAIProfile, 1);
+  } else {
+    FReplay.Mode = "ai";
+    const std::string ai = LevelShortName(b.FAIProfile, 1) + " (AI)";
+    FReplay.Royal = b.FLocalSide == 2 ? ai : captain;
+    FReplay.Pirate = b.FLocalSide == 2 ? captain : ai;
+  }
+  FReplay.LocalSide = b.FLocalSide;
+  FReplay.Title = ATitle;
+  FReplay.Desc = ADesc;
+  FReplay.FinalHash = StateHash(b.FState);
+  // Two battles ending within one second must not share a file.
+  const std::string base = NewReplayFileName(TLocalDateTime::Now());
+  std::string path = base;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(path, ec); ++n)
+    path = base.substr(0, base.size() - 5) + "_" + std::to_string(n) + ".json";
+  std::string err;
+  if (FReplay.SaveToFile(path, err)) {
+    FLastReplay = path;
+    PruneReplays(20);
+    AddLog(Fmt("▶ Záznam bitvy uložen (%d akcí): %s", FReplay.ActionCount(), path));
+  } else {
+    AddLog("▶ Záznam bitvy nejde uložit: " + path);
+  }
+}
+
+void TFormMain::ShowResultScreen(const QString& APicture, const QString& ATitle,
+                                 const QString& ASubtitle) {
+  TBattleScreenState& b = FBattle;
+  ReplayFinish(ATitle.toStdString(), ASubtitle.toStdString());
+
+  const TPlayerProfile* cap = FProfiles.GetActive();
+  const QString capName = Q(FProfiles.CurrentName());
+  const QString capFace = AvatarResName(cap ? cap->AvatarIdx : 0);
+  const QString aiName = Q(LevelShortName(b.FAIProfile, 1));
+  QString n1, n2, f1, f2;
+  if (FEndSpectator || !b.FEndSummary.empty()) {
+    n1 = Q(LevelShortName(b.FAIProfileRoyal, 1));
+    f1 = LevelFace(b.FAIProfileRoyal);
+    n2 = aiName;
+    f2 = LevelFace(b.FAIProfile);
+  } else if (b.FHotseat) {
+    n1 = capName;
+    f1 = capFace;
+    n2 = Q(PlayerName(2));
+    f2 = b.FP2Avatar >= 0 ? AvatarResName(b.FP2Avatar) : QStringLiteral("AI_HOTSEAT");
+  } else if (b.FLocalSide == 2) {
+    n1 = aiName + QStringLiteral(" (AI)");
+    f1 = LevelFace(b.FAIProfile);
+    n2 = capName;
+    f2 = capFace;
+  } else {
+    n1 = capName;
+    f1 = capFace;
+    n2 = aiName + QStringLiteral(" (AI)");
+    f2 = LevelFace(b.FAIProfile);
+  }
+  const bool win1 = b.FEndWinnerSide == 1, win2 = b.FEndWinnerSide == 2;
+  n1 += QStringLiteral(" · Královští");
+  n2 += QStringLiteral(" · Piráti");
+  if (win1) n1 += QStringLiteral("  🏆");
+  if (win2) n2 += QStringLiteral("  🏆");
+  int all1 = 0, all2 = 0;
+  for (const TUnit& u : b.FState.Units) {
+    if (u.Owner == 1) ++all1;
+    if (u.Owner == 2) ++all2;
+  }
+  const QString stats =
+      Q(Fmt("Tah %d · přežilo: Královští %d/%d · Piráti %d/%d", b.FState.TurnNumber,
+            b.FState.CountAlive(1), all1, b.FState.CountAlive(2), all2));
+
+  FResult->ShowResult(APicture, ATitle, ASubtitle, stats, f1, n1, f2, n2, win1, win2);
+  std::error_code ec;
+  FResult->SetReplay(!FLastReplay.empty() && std::filesystem::exists(FLastReplay, ec));
+  FResult->SetAgainCaption(QStringLiteral("⟲ Znovu"));
+  FResult->SetMenuCaption(Q(LangText("result.quit")));
+  const bool next = b.FCampIdx >= 0 && !b.FNetGame && CampaignHasNext();
+  FResult->SetNext(next ? Q(LangText("result.next")) : QString());
+  // The result is a page of its own: the battle's bars stay behind with the board.
+  FStack->setCurrentIndex(pgResult);
+}
+
+}  // namespace kel

@@ -1,0 +1,143 @@
+#include "app/battle_screen/hud_cards.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "app/board/assets.h"
+#include "app/shell/widgets.h"
+
+namespace kel {
+
+namespace {
+
+constexpr TColor kCardFill = 0xEB0B132B;
+constexpr TColor kCardLine = 0xFF38BDF8;
+constexpr TColor kCardText = 0xFFE2E8F0;
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+void CardBox(QPainter& p, const QRectF& r) {
+  p.setPen(QPen(Col(kCardLine), 1));
+  p.setBrush(Col(kCardFill));
+  p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+}  // namespace
+
+QRectF DrawCard(QPainter& p, double AX, double AY, double AWidth, bool AAnchorBottom,
+                const QString& ATitle, const QString& ABody, TColor ATitleColor, bool ACollapsed,
+                bool AInfoButton, int AFont, int AHdrH) {
+  const QFont font = SizedFont(AFont, false);
+  const QFontMetricsF fm(font);
+  const double l = std::round(AFont * 1.45);
+  std::vector<std::string> lines;
+  if (!ACollapsed)
+    lines = WrapCardText(ABody.toStdString(), AWidth - 16, [&](std::string_view s) {
+      return fm.horizontalAdvance(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+    });
+  const double h = AHdrH + (lines.empty() ? 0 : static_cast<double>(lines.size()) * l + 8);
+  const QRectF r(AX, AAnchorBottom ? AY - h : AY, AWidth, h);
+
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  CardBox(p, r);
+
+  const double markW = 22;
+  const double titleRight = r.right() - (AInfoButton ? 2 * markW : markW);
+  const QRectF titleBox(r.left() + 8, r.top(), std::max(0.0, titleRight - r.left() - 8), AHdrH);
+  const QFont bold = SizedFont(AFont, true);
+  p.setFont(bold);
+  p.setPen(Col(ATitleColor));
+  p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetricsF(bold).elidedText(ATitle, Qt::ElideRight, titleBox.width()));
+
+  p.setFont(font);
+  p.setPen(Col(0xFF94A3B8));
+  p.drawText(QRectF(r.right() - markW, r.top(), markW, AHdrH), Qt::AlignCenter,
+             ACollapsed ? QStringLiteral("▸") : QStringLiteral("▾"));
+  if (AInfoButton) {
+    // The circled "i" drawn, not typed: not every font has the glyph.
+    const QPointF c(r.right() - 1.5 * markW, r.top() + AHdrH / 2.0);
+    const double rad = std::min(8.0, AHdrH * 0.32);
+    p.setPen(QPen(Col(kCardLine), 1.3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, rad, rad);
+    p.setFont(SizedFont(rad * 1.4, true));
+    p.drawText(QRectF(c.x() - rad, c.y() - rad, 2 * rad, 2 * rad), Qt::AlignCenter,
+               QStringLiteral("i"));
+  }
+
+  if (!lines.empty()) {
+    p.setPen(QPen(Col(0xFF1E3A5F), 1));
+    p.drawLine(QPointF(r.left() + 1, r.top() + AHdrH), QPointF(r.right() - 1, r.top() + AHdrH));
+    p.setPen(Col(kCardText));
+    p.setFont(font);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const QRectF row(r.left() + 8, r.top() + AHdrH + 4 + static_cast<double>(i) * l,
+                       r.width() - 16, l);
+      p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, Q(lines[i]));
+    }
+  }
+  p.restore();
+  return r;
+}
+
+void UpdateShipCard(THudState& AHud, const TBattleScreenState& AB) {
+  const TShipCard c = ShipCardFor(AB, AB.FSelected >= 0 ? AB.FSelected : AB.FInspectedUnitIdx);
+  AHud.FShipCardTitle = c.Title;
+  AHud.FShipCardBody = c.Body;
+  AHud.FShipCardColor = c.Color;
+  AHud.FShipCardUnit = c.Unit;
+}
+
+void DrawShipCard(QPainter& p, THudState& AHud, const TBattleScreenState& AB, QSizeF ABoard) {
+  UpdateShipCard(AHud, AB);
+  const int font = std::max(6, AB.FHudFont);
+  const double w = std::min(240.0, 0.55 * ABoard.width());
+  QRectF r = DrawCard(p, 6, 6, w, false, Q(AHud.FShipCardTitle), Q(AHud.FShipCardBody),
+                      AHud.FShipCardColor, AHud.FShipCardCollapsed, AHud.FShipCardUnit >= 0, font,
+                      AHud.FHudHdrH);
+  if (!AHud.FShipCardCollapsed && AHud.FShipCardUnit >= 0) {
+    const TUnit& u = AB.FState.Units[static_cast<size_t>(AHud.FShipCardUnit)];
+    const std::vector<TShipTrait> traits = ShipTraits(u.TypeId);
+    if (!traits.empty()) {
+      const double t = std::round(font * 1.7);
+      const QRectF panel(r.left(), r.bottom() + 2, w,
+                         static_cast<double>(traits.size()) * (t + 4) + 4);
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing);
+      CardBox(p, panel);
+      p.setFont(SizedFont(font, false));
+      const QFontMetricsF fm(p.font());
+      for (size_t i = 0; i < traits.size(); ++i) {
+        const double top = panel.top() + 4 + static_cast<double>(i) * (t + 4);
+        const QPointF icon(panel.left() + t / 2 + 8, top + t / 2);
+        if (!traits[i].Res.empty())
+          TKelAssetManager::DrawFxFmx(p, Q(traits[i].Res), icon, t, 0, 1.0);
+        const double tx = icon.x() + t / 2 + 6;
+        const QRectF box(tx, top, std::max(0.0, panel.right() - 8 - tx), t);
+        p.setPen(Col(kCardText));
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(Q(traits[i].Short), Qt::ElideRight, box.width()));
+      }
+      p.restore();
+      r = r.united(panel);
+    }
+  }
+  AHud.FShipCardRect = r;
+}
+
+void DrawReportCard(QPainter& p, THudState& AHud, const TBattleScreenState& AB,
+                    const std::string& AStatus, QSizeF ABoard) {
+  const double w = std::min(360.0, ABoard.width() - 12);
+  AHud.FLogCardRect =
+      DrawCard(p, 6, ABoard.height() - 6, w, true, Q(ReportCardTitle(AB)),
+               Q(ReportCardBody(AB, AHud, AStatus)), ReportCardTitleColor(AB),
+               AHud.FLogCardCollapsed, false, std::max(6, AB.FHudFont), AHud.FHudHdrH);
+}
+
+}  // namespace kel

@@ -1,0 +1,50 @@
+// Screenshots of the battle HUD: a selected ship with both cards open and the bars in
+// play, and the same battle with the cards folded.
+#include <QApplication>
+#include <functional>
+
+#include "app/battle_screen/hud.h"
+#include "app/battle_screen/planning.h"
+#include "app/board/board_view.h"
+#include "app/shell/main_window.h"
+#include "rules/format.h"
+
+namespace kel {
+
+void RenderHudScreens(TFormMain& w, const std::function<void(const char*)>& ASave) {
+  w.NewGame(3, 3);
+  w.SetUIMode(1);
+  w.ShowBoardPage();
+  TBattleScreenState& b = w.Battle();
+  b.FSelected = -1;
+  for (size_t i = 0; i < b.FState.Units.size(); ++i)
+    if (b.FState.Units[i].Owner == 1 && !ShipTraits(b.FState.Units[i].TypeId).empty()) {
+      b.FSelected = static_cast<int>(i);
+      break;
+    }
+  if (b.FSelected < 0) return;
+  b.RefreshReach();
+  const TUnit& u = *b.SelectedUnit();
+  b.FLastClickHex = u.Pos;
+  b.FLastClickDesc = HexDescription(b.FState, u.Pos, b.FLocalSide);
+  w.SetReport(b.FLastClickDesc + " — Vybrána loď k manévru",
+              Fmt("Vybrána: %s · %d AP", UnitTypeName(GetUnitType(u.TypeId)), u.Move));
+  const bool detailed = b.FDetailedReport;
+  b.FDetailedReport = false;
+  w.Hud().FShipCardCollapsed = false;
+  w.Hud().FLogCardCollapsed = false;
+  w.Board()->ZoomToUnit(b.FSelected, true);
+  w.Board()->ZoomTimer().stop();
+  w.UpdateHud();
+  ASave("battle_hud");
+  w.Hud().FShipCardCollapsed = true;
+  w.Hud().FLogCardCollapsed = true;
+  b.FDetailedReport = true;
+  w.UpdateHud();
+  ASave("battle_hud_folded");
+  b.FDetailedReport = detailed;
+  w.Hud().FShipCardCollapsed = false;
+  w.Hud().FLogCardCollapsed = false;
+}
+
+}  // namespace kel

@@ -1,0 +1,430 @@
+// The game window: owns the one live battle, the screens (pages of one stack), the
+// overlays, the battle log, the timers and the background jobs. It starts the game in
+// order, routes the Escape/Back chain, suspends and resumes the battle and shuts down
+// orderly. The screens keep their own logic; the window wires them together.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/battle_screen/battle_state.h"
+#include "app/battle_screen/hud.h"
+#include "app/board/animation.h"
+#include "app/shell/background_jobs.h"
+#include "app/shell/battle_log.h"
+#include "app/shell/message_frame.h"
+#include "app/shell/platform_hooks.h"
+#include "records/profiles.h"
+#include "records/replay.h"
+#include "rules/contract.h"
+#include "rules/map_v2.h"
+
+class QLabel;
+class QPainter;
+class QStackedWidget;
+
+namespace kel {
+
+class TBattleBottomBar;
+class TBattleTopBar;
+class TBoardView;
+class TFlatButton;
+class TGfxHelper;
+class TLogPage;
+class TfrmCaptain;
+class TfrmCaptains;
+class TfrmCampaigns;
+class TfrmMenu;
+class TfrmAbout;
+class TfrmBattleSetup;
+class TKelListView;
+struct TSetupMapEntry;
+class TfrmSettings;
+class TfrmResult;
+
+// The screens of the stack.
+enum TPage { pgMenu = 0, pgGame = 1, pgLog = 2, pgResult = 3 };
+
+// Message kinds of ShowInfo: the status picture "INFO", "WARNING" or "ERROR".
+enum TMsgKind { mkInfo = 0, mkWarning = 1, mkError = 2 };
+
+class TFormMain : public QWidget {
+ public:
+  // Runs the whole start-up; afterwards the board of mission 0 is shown. AHooks defaults
+  // to this platform's hooks.
+  explicit TFormMain(std::unique_ptr<IPlatformHooks> AHooks = nullptr, QWidget* AParent = nullptr);
+  ~TFormMain() override;
+
+  // Screens.
+  void ShowMenu();
+  // 0 menu screens, 1 battle on the board, 2 map editor on the board.
+  void SetUIMode(int AMode);
+  int UIMode() const { return FUIMode; }
+  void OnMenuTile(int ATile);
+  // The thin title bar of the menu pages, with its back and share buttons.
+  void ShowMenuBar(const QString& ATitle);
+  void ShowBoardPage();
+  void ShowLogPage();
+  TPage CurrentPage() const;
+
+  // The battle.
+  void NewGame(int AMissionIndex, int ALevel);
+  void TrySuspendBattle();
+  void ResumeBattle();
+  void ConfirmDropSuspended(TProc AThen);
+  void SurrenderBattle();
+  void ReturnToSetup();
+  void CloseResult(bool AAgain);
+
+  // The log: one line "hh:nn:ss text".
+  void AddLog(std::string_view AText);
+  // Clipboard and "keelhauls_battle_log.txt" in the documents folder.
+  void btnCopyLogClick();
+
+  // Messages.
+  void ShowInfo(const QString& ATitle, const QString& AText, int ASeconds, int AKind);
+  void ShowAsk(const QString& ATitle, const QString& AText, const QString& AYes, const QString& ANo,
+               TProc AOnYes = nullptr, TProc AOnNo = nullptr, const QString& AAlt = QString(),
+               TProc AOnAlt = nullptr);
+  void ShowInput(const QString& ATitle, const QString& AText, const QString& ADefault,
+                 TInputProc AOnOk);
+
+  // Runs AFn once on the UI thread after AMs milliseconds (at once, queued, for <= 0);
+  // dropped when the window is gone first.
+  void RunAfter(TProc AFn, int AMs);
+  void SetStatus(const QString& AText);
+  QString Status() const;
+
+  // Player input on the board and the actions it starts (battle_input.cpp).
+  void BoardClick(const THexCoord& AHex, Qt::MouseButton AButton);
+  // A waypoint of the planned route was dragged (the route already follows it) or let go.
+  void WaypointDragged(bool AReleased);
+  // Checks, logs and applies one local action, then the immediate victory check.
+  void DoPlayerAction(const TGameAction& AAction);
+  // The long text into the status line, the short one for the report card.
+  void SetReport(const std::string& ALong, const std::string& AShort);
+  const std::string& Report() const { return FHud.FReportShort; }
+  // The HUD (hud_screen.cpp): bars, banner and cards from the battle as it stands.
+  void UpdateHud();
+  void UpdateSideBanner();
+  // A press at a board point hit a card (and was handled there).
+  bool HudHitTest(double AX, double AY);
+  void SideAvatarClick();
+  void ObjectiveClick();
+  THudState& Hud() { return FHud; }
+  TBattleTopBar* TopBar() const { return FTopBar; }
+  TBattleBottomBar* BottomBar() const { return FBottomBar; }
+  // "Konec tahu": asks first when a route is planned or nothing was done (turn_flow.cpp).
+  void btnEndTurnClick();
+  // Ends the local side's turn; the computer plays its turn on a background job.
+  void EndPlayerTurn();
+  // The bottom bar: turn the selected ship (or the planned end facing) by one step,
+  // "Loď ukončit", "×" and "Další loď".
+  void btnRotateClick(int AStep);
+  void btnWaitClick();
+  void btnCancelClick();
+  void NextShipClick();
+
+  // Action animation (animation.cpp): sails the ship along the route, turns it to the final
+  // facing, plays the shot at AShotHex ((-1, -1) none), pauses, then calls AOnDone once.
+  // With nothing to show (speed 0, no shot) AOnDone runs before this returns.
+  void StartAnimation(int AUnit, const std::vector<THexCoord>& ARoute, Byte AFinalFacing,
+                      THexCoord AShotHex, int APauseFrames, bool AOpponent, TProc AOnDone);
+  // The 20 ms step of the running animation.
+  void AnimTick();
+  // Logs and animates an action of the opponent (computer, network, replay); AOnDone applies.
+  void AnimateAction(const TGameAction& AAction, bool AOpponent, TProc AOnDone);
+  // The running shot's effects; the board painter calls it with the hex drawing radius.
+  void DrawShotFx(QPainter& ACanvas, double r);
+  const TAnimState& Anim() const { return FAnim; }
+  // Armed before a fire-keg throw: the next animation's shot is a keg, not a broadside.
+  bool FNextBarrel = false;
+
+  // Starting battles (battle_start.cpp): the setup's pick 1..5 (computer level), 6 hotseat,
+  // 7/8 local network, 9 computer against computer. The setup leaves the mission in
+  // FCurrentMissionId, the bonus switch in FBonusesOn and, for 9, the levels in FVsRoyalLvl
+  // (Royal) and FAILevel (Pirates).
+  void OnAIPicked(int APick);
+  void StartHotseat();
+  // Computer against computer and the automatic finish (ai_vs_ai.cpp).
+  void StartAIVsAI(int AMission, int AL1, int AL2, int AB1, int AB2);
+  void ContinueAIVsAI();
+  // "Převzít flotilu": the captain takes the Royal fleet over.
+  void btnAIVsAIClick();
+  void MaybeAutoFinish();
+  // Fleet command (fleet_command.cpp): "⚓" arms it, the next board click orders the fleet.
+  void FleetTopClick();
+  void FleetCommand(const THexCoord& AHex);
+  void FleetNext();
+  const std::vector<TGameAction>& FleetActions() const { return FFleetActs; }
+  // The end of the battle (battle_end.cpp).
+  void CheckGameOver(TVictoryTiming ATiming);
+  void ShowGameOver(const TEndGameDecision& ADecision);
+  void ShowResultScreen(const QString& APicture, const QString& ATitle, const QString& ASubtitle);
+  // One line on a computer-versus-computer battle, kept in FEndSummary.
+  std::string BattleSummary();
+  // The name of the captain playing the side: hotseat player 2 is FP2Name or "Hráč 2".
+  std::string PlayerName(Byte ASide) const;
+  // The replay file this battle was saved to; empty when none.
+  const std::string& LastReplay() const { return FLastReplay; }
+
+  // Campaigns (campaign_flow.cpp): the tile list (ASel -1) or one campaign's chart, the
+  // stars a captain won per map and what they unlock, starting a map.
+  void LoadCampaigns();
+  void ShowCampaigns(int ASel);
+  void BuildCampaignScreen();
+  void CampaignPick(int AIndex);
+  void CampaignBack();
+  int CampStarsGet(int ACamp, int AMap);
+  void CampStarsSet(int ACamp, int AMap, int AStars);
+  int CampStarsNeeded(int ACamp, int AMap) const;
+  bool CampMapUnlocked(int ACamp, int AMap);
+  // Stores the stars of the won campaign map and says what they brought.
+  std::string CampaignResultText(int AStars);
+  // The campaign battle just played has a next map, unlocked now.
+  bool CampaignHasNext();
+  void CampaignNext();
+  void StartCampaignMap(int ACamp, int AMap);
+  const std::vector<TCampaignV2>& Campaigns() const { return FCampaigns; }
+  TfrmCampaigns* CampView() const { return FCampView; }
+  bool CampaignVisible() const;
+
+  // Escape (ABack false) or the platform's Back key (true); true when consumed.
+  bool HandleBackKey(bool ABack);
+
+  // Top bar buttons.
+  void BattleMenuClick();
+  void btnHelpClick();
+  void LogTopClick();
+
+  // Parts, for the screens that come next and for tests.
+  TBattleScreenState& Battle() { return FBattle; }
+  TBoardView* Board() const { return FBoard; }
+  TfrmMessage* Msg() const { return FMsg; }
+  TfrmResult* Result() const { return FResult; }
+  TfrmMenu* Menu() const { return FMenu; }
+  TLogPage* LogPage() const { return FLogPage; }
+  TBattleLog& Log() { return FLog; }
+  TProfileManager& Profiles() { return FProfiles; }
+  TBackgroundJobs& Jobs() { return FJobs; }
+  TGfxHelper* Gfx() const { return FGfx.get(); }
+  TReplay& Replay() { return FReplay; }
+  bool FirstRun() const { return FFirstRun; }
+  bool Animating() const { return FBattle.FAnimating; }
+  bool KeepScreenOn() const { return FScreenOn; }
+  // Timers of the window, for the turn flow, animation and online screens.
+  QTimer& AnimTimer() { return FAnimTimer; }
+
+  // Captains and settings (captain_flow.cpp). Captain screen modes: cmEdit, cmNew,
+  // cmFirstRun.
+  void ShowCaptainScreen(int AMode);
+  void ShowCaptainList();
+  void ShowCaptainsList() { ShowCaptainList(); }
+  void CaptainPicked(const std::string& AId);
+  void CaptainDone(bool AAccepted);
+  void CaptainChanged();
+  void OnCaptainsDelete(const std::string& AId);
+  int FreeCaptainCode() const;
+  // The hotseat's second player: the list, or a new captain when there is only one.
+  void ChooseSecondCaptain();
+  bool SelectingP2() const { return FSelectingP2; }
+  void ShowSettings();
+  void SettingsBack();
+  // The active captain's preferences into the battle screen.
+  void ApplyCaptainPrefs();
+  void ApplyScreenCrop();
+  void UpdateScreenInfo();
+  // A zoom level learnt on the board into the captain's preferences.
+  void SaveZoomLevel();
+  // Saves the captains; on failure the player is told and memory keeps every change.
+  bool SaveProfiles();
+  // The window less the screenshot crop's padding.
+  QRect UsableArea() const;
+  bool CropUnlocked() const { return FCropUnlocked; }
+  void SetCropUnlocked(bool AOn) { FCropUnlocked = AOn; }
+  TfrmCaptain* CaptainFrame() const { return FCaptain; }
+  TfrmCaptains* CaptainsFrame() const { return FCaptains; }
+  TfrmSettings* SettingsFrame() const { return FSettings; }
+
+  // Menu screens (menu_screens.cpp): the battle setup in its three modes, the second
+  // player's choice, about and the news list.
+  void ShowMapsSetup();
+  void ShowHotseatSetup();
+  void ShowLanSetup();
+  void PickSecondPlayer();
+  // The built-in missions and the free maps of the campaigns.
+  std::vector<TSetupMapEntry> BuildSetupMapList();
+  void ShowAboutScreen();
+  void ShowNews();
+  TfrmBattleSetup* Setup() const { return FSetup; }
+  TfrmAbout* About() const { return FAbout; }
+  TKelListView* NewsView() const { return FNewsView; }
+  QWidget* CurrentScreen() const;
+
+  // The log header written at start-up: "=== Keelwright v… (date) platform kind: … ===".
+  static std::string LogHeaderText();
+  // The build date as "yyyy-mm-dd".
+  static std::string BuildDateText();
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override;
+  void keyReleaseEvent(QKeyEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+
+ private:
+  // Start-up, in order.
+  void LoadCaptains();
+  void CreateFrames();
+  void CreateTimers();
+  void CreateBattleScreen();
+  void WriteLogHeader();
+
+  // Captain screens (captain_flow.cpp).
+  void CreateCaptainFrames();
+  bool CaptainScreenBusy();
+  // Gives up a suspended rated battle (asking first) before another captain takes over.
+  void ConfirmLeaveRatedBattle(TProc AThen);
+  void HotseatSetupContinue();
+  // The back step of a visible captain, captain list or settings screen.
+  bool CaptainScreensBack();
+  // After start-up: a failed first save is shown, a first run opens the new captain.
+  void CaptainStartUp();
+
+  // Menu screens (menu_screens.cpp).
+  void CreateMenuScreens();
+  // The tile pictures for the language and the captain's portrait on tile 1.
+  void RefreshMenuTiles();
+  void OnSetupStart(int APick);
+  void OnSetupBack();
+  // The setup's or the news list's own step back; true when it took the key.
+  bool MenuScreensBack();
+  // A tile whose screen comes later: says so plainly.
+  void ScreenComesLater(const QString& ATitle, const QString& AText);
+
+  void SetScreenOn(bool AOn);
+  void ApplySideColours();
+  void RefreshBattleBars();
+  void Repaint();
+  int CaptainFlag();
+  QWidget* BuildBoardPage();
+  // The top bar, the status line and the bottom bar of the board page, wired.
+  void BuildBattleBars(QWidget* APage);
+
+  // Board clicks: whether the local side may click now, the plan and the enemy cases.
+  bool TakesClicks() const;
+  void PlanClick(const THexCoord& AHex, const std::string& ADesc);
+  void EnemyClick(int AUnit, const std::string& ADesc);
+  void FinishPlayerAction(const TGameAction& AAction);
+  void RunAITurn();
+  void PlayNextAIAction();
+  void FinishAIReplay();
+
+  std::unique_ptr<IPlatformHooks> FHooks;
+  std::mt19937 FRandom;
+  QElapsedTimer FClock;
+  qint64 FStartMs = 0;
+  std::vector<std::string> FStartNotes;  // logged after the header (the log starts empty)
+
+  TProfileManager FProfiles;
+  bool FFirstRun = false;
+  TBattleScreenState FBattle;
+  TBattleLog FLog;
+  TReplay FReplay;
+  TBackgroundJobs FJobs;
+  std::unique_ptr<TGfxHelper> FGfx;
+
+  int FUIMode = -1;
+  bool FScreenOn = false;
+  bool FSwallowBackRelease = false;
+  THudState FHud;
+  // Counts the battles started; delayed work of an older battle finds it changed.
+  unsigned FBattleGen = 0;
+  TSimState FAIPendingState;
+  std::vector<TGameAction> FAIPendingActions;
+  size_t FAIReplayIdx = 0;
+  TAnimState FAnim;
+  // The sailing route of an action: the plan when it leads there, else the cheapest one;
+  // at speed 0 only the jump a shot needs.
+  std::vector<THexCoord> ActionRoute(const TGameAction& AAction, int ASpeed,
+                                     const std::vector<THexCoord>* APlanned) const;
+  void ResetAnimation();
+  // Clears the animation and calls its completion.
+  void FinishAnimation();
+  // Drops the animation without calling its completion (a new battle).
+  void StopAnimation();
+  // The end and the start of battles, computer play and fleet orders.
+  bool FEndSpectator = false;  // the battle that ended was watched, not played
+  std::string FLastReplay;
+  unsigned FReplaySavedGen = ~0u;
+  std::vector<TGameAction> FFleetActs;
+  size_t FFleetIdx = 0;
+  bool FFleetTold = false;
+  void LogCaptainBonus(Byte ASide, int ALevel);
+  void ScheduleAIVsAIPause();
+  // Hotseat: the side that now moves becomes the local side; the device changes hands.
+  void HandOverHotseat();
+  void ReplayFinish(const std::string& ATitle, const std::string& ADesc);
+
+  // Campaigns: as read, the one shown (-1 the tile list) and the campaign of each tile.
+  std::vector<TCampaignV2> FCampaigns;
+  bool FCampsLoaded = false;
+  int FCampSel = -1;
+  std::vector<int> FCampTiles;
+  TfrmCampaigns* FCampView = nullptr;
+  void CreateCampaignView();
+  bool CampaignScreenBack();
+
+  QWidget* FMenuBar = nullptr;  // the thin title bar of menu pages
+  QLabel* FMenuBarTitle = nullptr;
+  TFlatButton* FMenuBarShare = nullptr;
+  QStackedWidget* FStack = nullptr;
+  TfrmMenu* FMenu = nullptr;
+  QWidget* FGamePage = nullptr;
+  TBattleTopBar* FTopBar = nullptr;
+  QWidget* FGameBar = nullptr;  // the status line and the bottom bar
+  TBattleBottomBar* FBottomBar = nullptr;
+  QLabel* FStatus = nullptr;
+  QLabel* FVersion = nullptr;
+  TBoardView* FBoard = nullptr;
+  TLogPage* FLogPage = nullptr;
+  TfrmResult* FResult = nullptr;
+  TfrmMessage* FMsg = nullptr;
+  TfrmBattleSetup* FSetup = nullptr;
+  TfrmAbout* FAbout = nullptr;
+  TKelListView* FNewsView = nullptr;
+  QWidget* FNewsBackTo = nullptr;
+  TfrmCaptain* FCaptain = nullptr;
+  TfrmCaptains* FCaptains = nullptr;
+  TfrmSettings* FSettings = nullptr;
+  bool FSelectingP2 = false;
+  std::string FP1Id;
+  bool FSettingsFromBattle = false;
+  bool FSettingsFromCaptain = false;
+  bool FCropUnlocked = false;
+  bool FApplyingPrefs = false;
+  std::string FStartSaveError;
+
+  QTimer FAnimTimer;
+  QTimer FInboxTimer;
+  QTimer FLobbyTimer;
+  QTimer FOnlineTimer;
+  QTimer FSparTimer;
+  QTimer FRpTimer;
+  QTimer FRematchTimer;
+};
+
+// One effect picture at a point, turned by AAngle degrees in a square of side ASize;
+// nothing at opacity <= 0.01, opacity capped at 1; a missing picture draws an orange disc.
+void DrawFx(QPainter& ACanvas, const QString& ARes, QPointF APoint, double ASize, double AAngle,
+            double AOpacity);
+// The shot of the animation state over a board seen through the camera (DrawShotFx).
+void PaintShotFx(QPainter& ACanvas, const TAnimState& AAnim, const TBoardCamera& ACam, double r);
+
+}  // namespace kel
