@@ -3,8 +3,8 @@
 
 #include <functional>
 #include <vector>
-#include "ai/aivsai.h"
 
+#include "battle/computer_battle.h"
 #include "cli/cli_app.h"
 #include "cli/cli_common.h"
 #include "rules/map_v2.h"

@@ -48,7 +48,7 @@ std::vector<TShipTrait> ShipTraits(const TUnitType& AType);
 // "Vlastnost: " / "Vlastnosti: " + the sentences joined with " · "; empty without traits.
 std::string TraitsText(int ATypeId);
 // What the captain's bonus of a level (0..5) gives, "bez bonusu" for none (kept with the
-// end-of-battle rules, battle_end_rules.cpp).
+// end-of-battle rules, battle/game_over.cpp).
 std::string CaptainBonusText(int ALevel);
 // (Wins + network wins) div 3, at most 5.
 int CaptainLevelOf(int AWins, int ANetWins);

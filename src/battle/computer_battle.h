@@ -1,7 +1,7 @@
-// A whole battle between two computer levels, driven as the battle screen drives one: the
-// level ship bonus of each side, then turns searched under the process-wide lock, their
-// actions played back one by one into the battle and the replay, the victory checks and
-// the end of turn in the order every driver of a battle follows.
+// A whole battle between two computer levels on the battle session, as the command line
+// plays one: the captain and level ship bonuses of each side, then the session plays both
+// computer seats to the end (or the round cap) with the battle log written as the screen
+// writes it.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +39,6 @@ struct TAIVsAIResult {
   // Wall time of each computer turn search in milliseconds, per side (index 1 and 2).
   std::vector<double> TurnMs[3];
 };
-
-// The text of a wind or heading as the battle log writes it: "→ V (Východní)" ...
-std::string DirectionName(int ADir);
 
 // Runs the battle; every battle-log text goes to ALog (without the time stamp).
 TAIVsAIResult RunAIVsAI(const TAIVsAISetup& ASetup,

@@ -1,9 +1,10 @@
-// A whole computer-against-computer battle as the battle screen drives it.
+// A whole computer-against-computer battle through the battle session, as the command line
+// plays one.
 #include <gtest/gtest.h>
 
 #include "ai/ai.h"
-#include "ai/aivsai.h"
-#include "ai_fixtures.h"
+#include "ai/ai_fixtures.h"
+#include "battle/computer_battle.h"
 #include "records/state_hash.h"
 #include "rules/actions.h"
 

@@ -1,7 +1,7 @@
-// The decisions behind the end of a battle, without the window: see battle_end.h.
+// The decisions behind the end of a battle, without a screen: see game_over.h.
 #include <algorithm>
 
-#include "app/battle_screen/battle_end.h"
+#include "battle/game_over.h"
 #include "rules/catalog.h"
 #include "rules/format.h"
 #include "rules/lang.h"
