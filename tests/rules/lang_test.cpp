@@ -104,7 +104,7 @@ TEST(Lang, BuiltInRows) {
 
 TEST(LangFiles, CzechHoldsEveryListedKey) {
   const TLangTable cz = LoadLanguageFile("LANG_CZ");
-  std::ifstream f(std::filesystem::path(__FILE__).parent_path() / "../data/lang_keys_cz.txt");
+  std::ifstream f(std::filesystem::path(KEL_TEST_DATA) / "lang_keys_cz.txt");
   ASSERT_TRUE(f) << "tests/data/lang_keys_cz.txt";
   std::string key;
   int listed = 0;
