@@ -8,61 +8,69 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/shell/main_window.h"
 #include "app/shell/screenshots.h"
+#include "cli/cli_app.h"
+#include "records/replay.h"
 #include "records/user_dirs.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(
-      stderr, "usage: keelwright [--documents DIR] [--screenshots DIR] [--pick N [--mission M]]\n");
-  return 2;
+// A whole number within [ALo, AHi].
+bool Number(const std::string& AText, int ALo, int AHi, int& AOut) {
+  char* end = nullptr;
+  const long v = std::strtol(AText.c_str(), &end, 10);
+  if (AText.empty() || *end != '\0' || v < ALo || v > AHi) return false;
+  AOut = static_cast<int>(v);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* shots = nullptr;
-  const char* docs = nullptr;
+  std::string shots, docs;
   int pick = 0, mission = 0;
-  // Whole numbers within [ALo, AHi] only.
-  auto number = [](const char* AText, int ALo, int AHi, int& AOut) {
-    char* end = nullptr;
-    const long v = std::strtol(AText, &end, 10);
-    if (end == AText || *end != '\0' || v < ALo || v > AHi) return false;
-    AOut = static_cast<int>(v);
-    return true;
-  };
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--screenshots") == 0 && i + 1 < argc)
-      shots = argv[++i];
-    else if (std::strcmp(argv[i], "--documents") == 0 && i + 1 < argc)
-      docs = argv[++i];
-    else if (std::strcmp(argv[i], "--pick") == 0 && i + 1 < argc) {
-      if (!number(argv[++i], 1, 9, pick) || pick == 7 || pick == 8) return Usage();
-    } else if (std::strcmp(argv[i], "--mission") == 0 && i + 1 < argc) {
-      if (!number(argv[++i], 0, 5, mission)) return Usage();
-    } else if (std::strncmp(argv[i], "--", 2) == 0)
-      return Usage();  // single-dash options belong to Qt (-platform ...)
-  }
+  CLI::App cli("Keelwright: tahová námořní strategie.", "keelwright");
+  kel::cli::SetupProgram(cli, std::string(kel::kAppVersion));
+  cli.add_option("--documents", docs, "kapitáni a vyvezený deník v této složce místo dokumentů")
+      ->type_name("SLOŽKA");
+  cli.add_option("--screenshots", shots, "vykreslí každou obrazovku do PNG v této složce a skončí")
+      ->type_name("SLOŽKA");
+  cli.add_option("--pick", pick,
+                 "hned začne bitvu: 1..5 proti počítači této úrovně, 6 dva hráči u jednoho "
+                 "zařízení, 9 počítač proti počítači")
+      ->type_name("N")
+      ->check(kel::cli::CzechCheck([](const std::string& v) {
+        int n = 0;
+        return Number(v, 1, 9, n) && n != 7 && n != 8 ? std::string()
+                                                      : "--pick musí být 1..6 nebo 9, ne " + v;
+      }));
+  cli.add_option("--mission", mission, "mise té bitvy 0..5 (výchozí 0)")
+      ->type_name("M")
+      ->check(kel::cli::CzechCheck([](const std::string& v) {
+        int n = 0;
+        return Number(v, 0, 5, n) ? std::string() : "--mission musí být 0..5, ne " + v;
+      }));
+  cli.footer("Volby Qt s jednou pomlčkou (-platform, -style ...) projdou beze změny.");
+  // Single-dash options belong to Qt (-platform ...).
+  if (const auto stop = kel::cli::StartProgram(cli, argc, argv, true)) return *stop;
+
   // Screenshots need no display.
-  if (shots && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!shots.empty() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Keelwright"));
-  if (docs) kel::SetDocumentsDir(docs);
+  if (!docs.empty()) kel::SetDocumentsDir(docs);
 
-  if (shots) {
+  if (!shots.empty()) {
     // The screens start as a fresh game would, in a folder of their own: the player's
     // captains and log are neither read nor written.
     QTemporaryDir scratch;
-    if (!docs) kel::SetDocumentsDir(scratch.path().toStdString());
+    if (docs.empty()) kel::SetDocumentsDir(scratch.path().toStdString());
     QString err;
-    const QStringList files = kel::RenderScreenshots(QString::fromLocal8Bit(shots), err);
+    const QStringList files = kel::RenderScreenshots(QString::fromLocal8Bit(shots.c_str()), err);
     if (files.isEmpty()) {
       std::fprintf(stderr, "keelwright: %s\n", qPrintable(err));
       return 1;

@@ -1,4 +1,5 @@
-// Runs keelwright-cli (path in $KEL_CLI) and captures its exit code and both streams.
+// Runs keelwright-cli (path in $KEL_CLI), or another program, and captures its exit code and
+// both streams.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,18 +25,14 @@ inline std::string TempPath(const std::string& AName) {
   return ::testing::TempDir() + "kelcli_" + std::to_string(::getpid()) + "_" + AName;
 }
 
-// AArgs are passed to the shell as they are: quote paths with single quotes. AEnv, when
-// given, is a list of NAME=value settings put before the command.
-inline TRun CliWithEnv(const std::string& AEnv, const std::string& AArgs,
+// Runs the program AExe. AArgs are passed to the shell as they are: quote paths with single
+// quotes. AEnv, when given, is a list of NAME=value settings put before the command.
+inline TRun RunProgram(const std::string& AExe, const std::string& AEnv, const std::string& AArgs,
                        const std::string& AStdin = "") {
-  const char* exe = std::getenv("KEL_CLI");
-  EXPECT_NE(exe, nullptr) << "KEL_CLI not set";
   TRun r;
-  if (!exe) return r;
   const std::string in = TempPath("run_in"), err = TempPath("run_err");
   std::ofstream(in, std::ios::binary) << AStdin;
-  const std::string cmd =
-      AEnv + " '" + std::string(exe) + "' " + AArgs + " <'" + in + "' 2>'" + err + "'";
+  const std::string cmd = AEnv + " '" + AExe + "' " + AArgs + " <'" + in + "' 2>'" + err + "'";
   FILE* p = ::popen(cmd.c_str(), "r");
   std::array<char, 4096> buf;
   size_t n;
@@ -45,6 +42,14 @@ inline TRun CliWithEnv(const std::string& AEnv, const std::string& AArgs,
   std::ifstream e(err);
   r.Err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
   return r;
+}
+
+inline TRun CliWithEnv(const std::string& AEnv, const std::string& AArgs,
+                       const std::string& AStdin = "") {
+  const char* exe = std::getenv("KEL_CLI");
+  EXPECT_NE(exe, nullptr) << "KEL_CLI not set";
+  if (!exe) return TRun{};
+  return RunProgram(exe, AEnv, AArgs, AStdin);
 }
 
 inline TRun Cli(const std::string& AArgs, const std::string& AStdin = "") {
