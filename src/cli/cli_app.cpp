@@ -226,4 +226,10 @@ CLI::Validator CzechCheck(std::function<std::string(const std::string&)> check) 
   return CLI::Validator([check](std::string& value) { return check(value); }, "", "");
 }
 
+CLI::Validator PathCheck(const std::string& option) {
+  return CzechCheck([option](const std::string& v) {
+    return v.empty() ? option + " potřebuje cestu, ne prázdný text" : std::string();
+  });
+}
+
 }  // namespace kel::cli

@@ -30,5 +30,7 @@ std::optional<int> StartProgram(CLI::App& AApp, int AArgc, const char* const* AA
 
 // Value checks in Czech: the text of the refusal, empty when the value is fine.
 CLI::Validator CzechCheck(std::function<std::string(const std::string&)> ACheck);
+// A file or folder path: an empty one would quietly write nothing.
+CLI::Validator PathCheck(const std::string& AOption);
 
 }  // namespace kel::cli

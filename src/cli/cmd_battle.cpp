@@ -158,7 +158,9 @@ TCommand AddBattle(CLI::App& app) {
       ->check(SeedCheck("--seed"));
   c->add_flag("--no-budget", a->NoBudget,
               "bez časového limitu hledání; se --seed vyjde pokaždé stejná bitva");
-  c->add_option("--replay", a->ReplayPath, "záznam bitvy uloží do souboru")->type_name("SOUBOR");
+  c->add_option("--replay", a->ReplayPath, "záznam bitvy uloží do souboru")
+      ->type_name("SOUBOR")
+      ->check(PathCheck("--replay"));
   c->add_flag("--quiet", a->Quiet, "jen souhrnný řádek");
   c->add_flag("--trace", a->Trace, "plán flotily a pět nejlepších kandidátů každého kroku");
   c->add_option("--captain", a->Captain,

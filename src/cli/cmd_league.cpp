@@ -391,7 +391,9 @@ TCommand AddLeague(CLI::App& app) {
         return n && *n >= 1 && *n <= 64 ? std::string() : "--jobs musí být 1..64, ne " + v;
       }));
   c->add_flag("--no-budget", a->NoBudget, "bez časového limitu hledání");
-  c->add_option("--replays", a->ReplayDir, "záznamy bitev uloží do složky")->type_name("SLOŽKA");
+  c->add_option("--replays", a->ReplayDir, "záznamy bitev uloží do složky")
+      ->type_name("SLOŽKA")
+      ->check(PathCheck("--replays"));
   return {c, [a] { return League(*a); }};
 }
 

@@ -96,7 +96,8 @@ TCommand AddMap(CLI::App& app) {
       ->required()
       ->type_name("NÁZEV");
   exp->add_option("--dir", a->Dir, "jiná složka než KeelhaulMaps v dokumentech")
-      ->type_name("SLOŽKA");
+      ->type_name("SLOŽKA")
+      ->check(PathCheck("--dir"));
   exp->add_flag("--force", a->Force, "přepíše existující soubor");
   return {c, [=] {
             if (check->parsed()) return Check(a->Files);

@@ -88,7 +88,9 @@ TCommand AddPlay(CLI::App& app) {
   CLI::App* c = app.add_subcommand("play", "bitva náhodných platných tahů, volitelně zaznamenaná");
   c->add_option("mission", a->Mission, "mise 0..5, -2, -3 (výchozí 0)")->type_name("MISE");
   c->add_option("seed", a->Seed, "semínko náhodných tahů (výchozí 1)")->type_name("SEMÍNKO");
-  c->add_option("--replay", a->Replay, "záznam bitvy uloží do souboru")->type_name("SOUBOR");
+  c->add_option("--replay", a->Replay, "záznam bitvy uloží do souboru")
+      ->type_name("SOUBOR")
+      ->check(PathCheck("--replay"));
   return {c, [a] { return Play(a->Mission, a->Seed, a->Replay); }};
 }
 

@@ -18,8 +18,7 @@ int Verify(const Args& files) {
   for (const std::string& f : files) {
     TReplay r;
     if (!r.LoadFromFile(f)) {
-      std::cout << f << ": záznam nejde načíst\n";
-      code = kBadInput;
+      code = Fail(f + ": záznam nejde načíst");
       continue;
     }
     std::string info;

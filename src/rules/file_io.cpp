@@ -23,16 +23,44 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
   }
 }
 
+std::string SystemErrorText(int e) {
+  switch (e) {
+    case EACCES:
+    case EPERM:
+      return "přístup odepřen";
+    case EROFS:
+      return "disk je jen pro čtení";
+    case ENOSPC:
+      return "na disku není místo";
+    case EDQUOT:
+      return "překročena kvóta disku";
+    case EFBIG:
+      return "soubor by překročil povolenou velikost";
+    case ENOENT:
+      return "složka neexistuje";
+    case ENOTDIR:
+      return "část cesty není složka";
+    case EISDIR:
+      return "je to složka";
+    case ENAMETOOLONG:
+      return "cesta je příliš dlouhá";
+    case EIO:
+      return "chyba čtení nebo zápisu disku";
+    default:
+      return "systémová chyba " + std::to_string(e) + " (" + std::strerror(e) + ")";
+  }
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& err,
                      unsigned mode) {
   std::string tmpl = path + ".tmpXXXXXX";
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {
-    err = "nelze vytvořit dočasný soubor u " + path + ": " + std::strerror(errno);
+    err = "nelze vytvořit dočasný soubor u " + path + ": " + SystemErrorText(errno);
     return false;
   }
   auto fail = [&](const char* what) {
-    err = std::string(what) + " " + path + ": " + std::strerror(errno);
+    err = std::string(what) + " " + path + ": " + SystemErrorText(errno);
     ::close(fd);
     ::unlink(tmpl.c_str());
     return false;
@@ -51,12 +79,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   }
   if (::fsync(fd) != 0) return fail("nelze uložit na disk");
   if (::close(fd) != 0) {
-    err = std::string("nelze zavřít ") + path + ": " + std::strerror(errno);
+    err = std::string("nelze zavřít ") + path + ": " + SystemErrorText(errno);
     ::unlink(tmpl.c_str());
     return false;
   }
   if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-    err = std::string("nelze přejmenovat na ") + path + ": " + std::strerror(errno);
+    err = std::string("nelze přejmenovat na ") + path + ": " + SystemErrorText(errno);
     ::unlink(tmpl.c_str());
     return false;
   }

@@ -17,6 +17,10 @@ std::optional<std::string> ReadFileBytes(const std::string& APath);
 bool WriteFileAtomic(const std::string& APath, std::string_view ABytes, std::string& AError,
                      unsigned AMode = 0644);
 
+// Why a file operation failed, in Czech, for an errno value: "přístup odepřen", "disk je jen
+// pro čtení", "soubor by překročil povolenou velikost" ...
+std::string SystemErrorText(int AErrno);
+
 // The UTF-8 byte-order mark some of our files start with.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 

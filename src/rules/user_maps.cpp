@@ -85,7 +85,12 @@ TMapSave SaveMapText(const std::string& folder, std::string_view name, std::stri
   }
   r.Path = folder + "/" + *file;
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  // Said here: otherwise the write below only finds the folder missing.
+  if (!fs::create_directories(folder, ec) && ec) {
+    r.Result = msFailed;
+    r.Message = Fmt("Složku map %s nejde vytvořit: %s.", folder, SystemErrorText(ec.value()));
+    return r;
+  }
   // symlink_status: a dangling link is an existing entry too.
   if (!overwrite && fs::exists(fs::symlink_status(r.Path, ec))) {
     r.Result = msExists;

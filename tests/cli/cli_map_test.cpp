@@ -142,6 +142,35 @@ TEST(CliMap, ExportWritesACheckableMapAndKeepsExistingFiles) {
   }
 }
 
+// The folder of maps cannot be made in a read-only documents folder: the refusal says so
+// instead of only finding the folder missing.
+TEST(CliMap, ExportIntoAReadOnlyDocumentsFolderSaysWhy) {
+  const std::string state =
+      Save("ro_state.json", JsonDump(StateToJson(CreateBattleState(GetMission(1)))));
+  const fs::path docs = Dir() / "readonly_docs";
+  fs::create_directories(docs);
+  fs::permissions(docs, fs::perms::owner_read | fs::perms::owner_exec);
+  // Root writes anywhere; without these capabilities it meets the permissions like anyone.
+  const std::string drop = ::geteuid() == 0
+                               ? "setpriv --bounding-set=-dac_override,-dac_read_search "
+                                 "--inh-caps=-all "
+                               : "";
+  const fs::path probe = docs / "probe";
+  if (std::system((drop + "mkdir " + Q(probe.string()) + " 2>/dev/null").c_str()) == 0) {
+    fs::permissions(docs, fs::perms::owner_all);
+    GTEST_SKIP() << "no read-only folder can be made here";
+  }
+  const TRun r = Cli("map export " + Q(state) + " Fjord",
+                     "KEL_DOCUMENTS_DIR=" + Q(docs.string()) + " " + drop);
+  fs::permissions(docs, fs::perms::owner_all);
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_NE(r.Err.find("Složku map " + (docs / "KeelhaulMaps").string() +
+                       " nejde vytvořit: přístup odepřen"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_TRUE(fs::is_empty(docs));
+}
+
 TEST(CliMap, NewStartsACampaignMapWithItsFacings) {
   const auto text = ResourceText("CAMP_02");
   if (text) {

@@ -1,6 +1,7 @@
 // keelwright-cli replay: recordings made by one run verify in another; tampering shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,7 +87,34 @@ TEST(CliReplay, UnreadableFilesExit2) {
     EXPECT_EQ(r.Code, c.Code) << c.Args << "\n" << r.Out << r.Err;
   }
   const clitest::TRun r = Cli("replay verify " + Quote(garbage));
-  EXPECT_NE(r.Out.find(garbage + ": záznam nejde načíst"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Err.find(garbage + ": záznam nejde načíst"), std::string::npos) << r.Err;
+  EXPECT_TRUE(r.Out.empty()) << r.Out;
+}
+
+// A recording that cannot be written is said so, and leaves no file behind: not an empty
+// path, and not a write past the file-size limit (which would kill the process by SIGXFSZ).
+TEST(CliReplay, UnwritableRecordingIsRefusedAndLeavesNothing) {
+  namespace fs = std::filesystem;
+  const fs::path dir = TempPath("rec_limit");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct {
+    std::string Env, Args, Says;
+  } const cases[] = {
+      {"", "play 1 7 --replay ''", "--replay potřebuje cestu"},
+      {"", "battle --map 0 --royal 1 --pirates 1 --replay ''", "--replay potřebuje cestu"},
+      {"ulimit -f 1;", "play 1 7 --replay " + Quote((dir / "rec.json").string()),
+       "soubor by překročil povolenou velikost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const clitest::TRun r = clitest::CliWithEnv(c.Env, c.Args);
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  }
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
 }
 
 TEST(CliReplay, ShowListsHalfTurnsAndActions) {
