@@ -362,6 +362,15 @@ int League(const TLeagueArgs& a) {
   return complete && errors.empty() ? 0 : 1;
 }
 
+// A whole number 1..AMost.
+CLI::Validator CountCheck(const std::string& option, int most) {
+  return CzechCheck([option, most](const std::string& v) {
+    const auto n = ParseInt(v);
+    return n && *n >= 1 && *n <= most ? std::string()
+                                      : Fmt("%s musí být 1..%d, ne %s", option, most, v);
+  });
+}
+
 }  // namespace
 
 TCommand AddLeague(CLI::App& app) {
@@ -377,19 +386,13 @@ TCommand AddLeague(CLI::App& app) {
   c->add_option("--games", a->Games, "her na mapu a stranu 1..1000")
       ->required()
       ->type_name("N")
-      ->check(CzechCheck([](const std::string& v) {
-        const auto n = ParseInt(v);
-        return n && *n >= 1 && *n <= 1000 ? std::string() : "--games musí být 1..1000, ne " + v;
-      }));
+      ->check(CountCheck("--games", 1000));
   c->add_option("--seed", a->Seed, "semínko ligy 1..4294967295 (jinak náhodné)")
       ->type_name("N")
       ->check(SeedCheck("--seed"));
   c->add_option("--jobs", a->Jobs, "počet pracovních procesů 1..64")
       ->type_name("J")
-      ->check(CzechCheck([](const std::string& v) {
-        const auto n = ParseInt(v);
-        return n && *n >= 1 && *n <= 64 ? std::string() : "--jobs musí být 1..64, ne " + v;
-      }));
+      ->check(CountCheck("--jobs", 64));
   c->add_flag("--no-budget", a->NoBudget, "bez časového limitu hledání");
   c->add_option("--replays", a->ReplayDir, "záznamy bitev uloží do složky")
       ->type_name("SLOŽKA")
