@@ -1,11 +1,11 @@
 // A whole battle of random legal actions, printed as it goes and optionally recorded.
 #include <iostream>
 
+#include "battle/battle_session.h"
 #include "cli/commands.h"
 #include "records/action_wire.h"
 #include "records/replay.h"
 #include "records/state_hash.h"
-#include "rules/actions.h"
 #include "rules/missions.h"
 #include "rules/playout.h"
 
@@ -29,20 +29,28 @@ int Play(const std::string& missionText, const std::string& seedText,
     seed = static_cast<std::uint64_t>(*s);
   }
   const TMissionDef m = MissionById(mission);
-  TSimState st = CreateBattleState(m);
-  TReplay rec;
-  rec.MissionId = m.Id;
-  rec.MissionName = MissionName(m);
-  rec.AppVersion = std::string(kAppVersion);
-  rec.Created = TLocalDateTime::Now();
-  std::cout << "Mise: " << MissionName(m) << " (" << st.Units.size() << " lodí)\n";
+  // Chance plays both fleets by hand, through the same session as every other battle.
+  TPumpedUiQueue queue;
+  TInlineJobRunner jobs(queue);
+  TBattleSession battle(queue, jobs);
+  TBattleSetup setup;
+  setup.Start = CreateBattleState(m);
+  setup.MissionId = m.Id;
+  setup.MissionName = MissionName(m);
+  setup.Seats[0] = {skHotseat, 0, {}, "Náhoda"};
+  setup.Seats[1] = {skHotseat, 0, {}, "Náhoda"};
+  // Both fleets are driven by chance: recorded as a computer-against-computer battle.
+  setup.ReplayMode = "aivsai";
+  battle.Start(setup);
+  battle.Begin();
+  std::cout << "Mise: " << MissionName(m) << " (" << setup.Start.Units.size() << " lodí)\n";
   TPlayoutRng rng{seed};
   std::vector<TGameAction> scratch;
   static const char* const kSide[3] = {"?", "Královští", "Piráti"};
   static const char* const kKind[6] = {"plavba", "otočení", "salva", "schopnost", "kotví", "?"};
-  Byte winner = 0;
   int steps = 0;
-  while (winner == 0) {
+  while (!battle.Over()) {
+    const TSimState& st = battle.State();
     TGameAction act;
     if (steps++ < 200 && PickRandomAction(st, rng, act, scratch)) {
       const TUnit& s = st.Units[static_cast<size_t>(act.UnitIndex)];
@@ -52,26 +60,24 @@ int Play(const std::string& missionText, const std::string& seedText,
       if (act.Kind == akAttack || act.Kind == akAbility)
         std::cout << " cíl (" << act.AttackTarget.Q << "," << act.AttackTarget.R << ")";
       std::cout << "\n";
-      rec.AddAction(st, act);
-      st = ApplyAction(st, act);
-      winner = st.CheckVictory(vtImmediate);
+      if (const std::string why = battle.Play(act); !why.empty())
+        return Fail("vnitřní chyba: náhodná akce odmítnuta: " + why);
       continue;
     }
     steps = 0;
-    winner = st.CheckVictory(vtEndOfTurn);
-    if (winner == 0) st.EndTurn();
+    battle.EndTurn();
+    queue.Pump();
   }
-  std::cout << "Vítěz: " << kSide[winner % 3] << " v kole " << st.TurnNumber << " (hash "
-            << StateHash(st) << ")\n";
+  const Byte winner = battle.End() ? battle.End()->Winner : 0;
+  std::cout << "Vítěz: " << kSide[winner % 3] << " v kole " << battle.State().TurnNumber
+            << " (hash " << StateHash(battle.State()) << ")\n";
   if (replayPath.empty()) return 0;
-  // Both fleets are driven by chance: recorded as a computer-against-computer battle.
-  rec.Mode = "aivsai";
+  TReplay rec = battle.Replay();
   rec.Royal = "Náhoda";
   rec.Pirate = "Náhoda";
   rec.LocalSide = 1;
   rec.Title = std::string("Vítěz: ") + kSide[winner % 3];
   rec.Desc = "Náhodné tahy, semínko " + std::to_string(seed);
-  rec.FinalHash = StateHash(st);
   std::string err;
   if (!rec.SaveToFile(replayPath, err)) return Fail("záznam nejde uložit: " + err);
   std::cout << "Záznam bitvy uložen (" << rec.ActionCount() << " akcí): " << replayPath << "\n";
