@@ -2,9 +2,6 @@
 
 #include <ctime>
 
-#include "records/user_dirs.h"
-#include "rules/file_io.h"
-
 namespace kel {
 
 void TBattleLog::Clear() {
@@ -38,20 +35,6 @@ std::string LogTimeStamp() {
   char buf[16];
   std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
   return buf;
-}
-
-std::string LogExportPath() {
-  return JoinPath(DocumentsDir(), "keelhauls_battle_log.txt");
-}
-
-bool ExportLogFile(std::string_view AText, std::string& AError) {
-  AError.clear();
-  const std::string dir = DocumentsDir();
-  if (!EnsureDir(dir)) {
-    AError = "nelze vytvořit složku dokumentů: " + dir;
-    return false;
-  }
-  return WriteFileAtomic(LogExportPath(), AText, AError);
 }
 
 }  // namespace kel

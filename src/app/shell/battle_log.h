@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/log_export.h"
+
 namespace kel {
 
 class TBattleLog {
@@ -30,11 +32,5 @@ class TBattleLog {
 
 // The local time as "hh:nn:ss".
 std::string LogTimeStamp();
-
-// "keelhauls_battle_log.txt" in the documents folder.
-std::string LogExportPath();
-// Writes the text (UTF-8) atomically to LogExportPath, creating the documents folder when
-// missing. False with the reason in AError; an existing file is then left whole.
-bool ExportLogFile(std::string_view AText, std::string& AError);
 
 }  // namespace kel
