@@ -8,6 +8,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-svg-dev fonts-noto-color-emoji
   xvfb xauth
+  help2man desktop-file-utils appstream
 )
 missing=()
 for p in "${pkgs[@]}"; do
