@@ -54,4 +54,22 @@ std::vector<std::string_view> Split(std::string_view s, char ASep) {
   return out;
 }
 
+std::vector<TNewsEntry> ParseNewsText(std::string_view AText) {
+  std::vector<TNewsEntry> rows;
+  size_t start = 0;
+  while (start <= AText.size()) {
+    size_t end = AText.find('\n', start);
+    if (end == std::string_view::npos) end = AText.size();
+    std::string line(AText.substr(start, end - start));
+    std::erase(line, '\r');
+    start = end + 1;
+    const size_t a = line.find('|');
+    if (a == std::string::npos) continue;
+    const size_t b = line.find('|', a + 1);
+    if (b == std::string::npos) continue;
+    rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+  }
+  return rows;
+}
+
 }  // namespace kel

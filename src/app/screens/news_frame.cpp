@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/shell/widgets.h"
+#include "rules/text_util.h"
 
 namespace kel {
 
@@ -68,21 +69,11 @@ QString Trimmed(std::string_view s) {
 
 std::vector<TKelListRow> ParseNews(std::string_view AText) {
   std::vector<TKelListRow> rows;
-  size_t start = 0;
-  while (start <= AText.size()) {
-    size_t end = AText.find('\n', start);
-    if (end == std::string_view::npos) end = AText.size();
-    std::string line(AText.substr(start, end - start));
-    std::erase(line, '\r');
-    start = end + 1;
-    const size_t a = line.find('|');
-    if (a == std::string::npos) continue;
-    const size_t b = line.find('|', a + 1);
-    if (b == std::string::npos) continue;
+  for (const TNewsEntry& e : ParseNewsText(AText)) {
     TKelListRow r;
-    r.Title = Trimmed(std::string_view(line).substr(0, a));
-    r.Right = Trimmed(std::string_view(line).substr(a + 1, b - a - 1));
-    r.Sub = Trimmed(std::string_view(line).substr(b + 1));
+    r.Title = Trimmed(e.Version);
+    r.Right = Trimmed(e.Date);
+    r.Sub = Trimmed(e.Text);
     r.Lines = static_cast<int>(r.Sub.size()) / 42 + 1;
     rows.push_back(std::move(r));
   }

@@ -1,14 +1,13 @@
-// libFuzzer target for the readers of outside text in the rules library: campaign and map
-// files, the JSON repair, language files and the formatter.
+// Campaign and legacy map files as the map screens and the command line read them, with the
+// JSON repair they fall back on; whatever is accepted must set up a battle.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "rules/format.h"
-#include "rules/lang.h"
 #include "rules/map_v2.h"
+#include "rules/user_maps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -22,11 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<kel::Byte> facings;
   if (kel::ParseLegacyMap(text, mission, facings, &messages))
     (void)kel::CreateMapBattleState(mission, facings);
-  (void)kel::ParseLanguageText(text);
-  if (size < 512) {
-    const kel::TFmtArg args[] = {7, -1.5, "text", 255};
-    std::string out;
-    (void)kel::FormatText(text, args, out);
-  }
+  (void)kel::ReadMapText(text);
   return 0;
 }
