@@ -36,15 +36,20 @@ while IFS=$'\t' read -r -a row; do
   log="build/fuzz/$name.log"
   echo "fuzz: $name for ${seconds} s"
   # A single input may take 10 s and 2 GB at most: anything slower or bigger is a finding.
-  if build/fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
-      "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+  # The CPU time tells the speed on a machine busy with other work.
+  TIMEFORMAT='%U %S'
+  if { time build/fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
+    "$corpus" "${seeds[@]}" >"$log" 2>&1; } 2>"$log.cpu"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-    summary+=("$name ${rate:-?} exec/s")
+    cpu=$(awk '{ print $1 + $2 }' "$log.cpu")
+    per_cpu=$(awk -v r="${runs:-0}" -v c="$cpu" 'BEGIN { printf "%d", (c > 0 ? r / c : 0) }')
+    summary+=("$name: ${runs:-?} runs, ${rate:-?} exec/s, $per_cpu per CPU second")
   else
     tail -n 40 "$log" >&2
     failed+=("$name")
-    summary+=("$name FAILED (log: $log)")
+    summary+=("$name: FAILED (log: $log)")
   fi
 done <"$list"
 
