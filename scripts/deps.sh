@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs; only the missing ones.
 set -euo pipefail
 pkgs=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   nlohmann-json3-dev zlib1g-dev libzip-dev libasio-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
