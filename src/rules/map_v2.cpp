@@ -162,6 +162,20 @@ bool Passable(std::span<const Byte> terrain, const THexCoord& c) {
   return GetTerrainType(i < terrain.size() ? terrain[i] : 0).Passable;
 }
 
+// The side with more ships than any real map has, as a message; empty when both fit. The
+// computer's search and the board's painting grow with the ship count, so the readers stop
+// a crowded map here.
+std::string TooManyShips(const std::array<int, 3>& perSide) {
+  static constexpr const char* kSideNames[3] = {"", "Královští", "Piráti"};
+  std::string m;
+  for (size_t side = SideRoyal; side <= SidePirates; ++side) {
+    if (perSide[side] <= MaxShipsPerSide) continue;
+    if (!m.empty()) m += ", ";
+    m += Fmt("%s mají %d lodí", kSideNames[side], perSide[side]);
+  }
+  return m.empty() ? m : Fmt("%s (nejvýš %d na stranu)", m, MaxShipsPerSide);
+}
+
 // ---- one map ----
 
 struct TMapReader {
@@ -208,6 +222,8 @@ void ReadUnits(const J& obj, TMapReader& rd, TMapV2& map) {
     rd.Error("chybí units");
     return;
   }
+  std::array<bool, CellCount> taken{};
+  std::array<int, 3> perSide{};
   for (size_t k = 0; k < us->size(); ++k) {
     const int i = static_cast<int>(k);
     const J& u = (*us)[k];
@@ -228,11 +244,10 @@ void ReadUnits(const J& obj, TMapReader& rd, TMapV2& map) {
     }
     if (!Passable(terrain, pos))
       rd.Error(Fmt("loď %d stojí na neprůjezdném hexu [%d,%d]", i, pos.Q, pos.R));
-    for (const TUnitPlacement& p : ships)
-      if (p.Pos == pos) {
-        rd.Error(Fmt("loď %d: hex [%d,%d] už je obsazený", i, pos.Q, pos.R));
-        break;
-      }
+    bool& cell = taken[static_cast<size_t>(HexIndex(pos))];
+    if (cell) rd.Error(Fmt("loď %d: hex [%d,%d] už je obsazený", i, pos.Q, pos.R));
+    cell = true;
+    if (side > 0) ++perSide[static_cast<size_t>(side)];
     Byte facing = side == SideRoyal ? 4 : 1;
     const J* f = Field(u, "facing");
     if (f && !f->is_null()) {
@@ -248,6 +263,7 @@ void ReadUnits(const J& obj, TMapReader& rd, TMapV2& map) {
     ships.push_back(TUnitPlacement::Create(type, side < 0 ? 0 : static_cast<Byte>(side), pos));
     map.Facings.push_back(facing);
   }
+  if (const std::string m = TooManyShips(perSide); !m.empty()) rd.Error(m);
 }
 
 void ReadObjective(const J& obj, TMapReader& rd, TMapV2& map) {
@@ -701,6 +717,13 @@ bool ParseLegacyMap(std::string_view text, TMissionDef& mission, std::vector<Byt
 
   std::vector<Byte> fac;
   m.Placements.clear();
+  std::array<bool, CellCount> taken{};
+  std::array<int, 3> perSide{};
+  bool refused = false;
+  auto refuse = [&](const std::string& msg) {
+    refused = true;
+    if (messages) messages->push_back("CHYBA " + msg);
+  };
   for (size_t k = 0; k < units->size(); ++k) {
     const J& u = (*units)[k];
     bool ok = u.is_array() && u.size() >= 5;
@@ -714,9 +737,15 @@ bool ParseLegacyMap(std::string_view text, TMissionDef& mission, std::vector<Byt
             "Varování loď %d přeskočena: potřebuje [typ 0–4, strana 1–2, q, r, kurz] na desce", k));
       continue;
     }
+    bool& cell = taken[static_cast<size_t>(HexIndex(pos))];
+    if (cell) refuse(Fmt("loď %d: hex [%d,%d] už je obsazený", k, pos.Q, pos.R));
+    cell = true;
+    ++perSide[static_cast<size_t>(side)];
     m.Placements.push_back(TUnitPlacement::Create(type, static_cast<Byte>(side), pos));
     fac.push_back(static_cast<Byte>(((ToInt(u[4]) % 6) + 6) % 6));
   }
+  if (const std::string msg = TooManyShips(perSide); !msg.empty()) refuse(msg);
+  if (refused) return false;
   if (const J* n = Field(root, "name"); n && !n->is_null())
     m.NameCZ = m.NameEN = "Vlastní: " + Text(n);
   const int g = m.Objective.GuardedUnitIdx;

@@ -48,6 +48,8 @@ struct TCampaignV2 {
 };
 
 inline constexpr std::string_view CampaignFormatTag = "keelwright/2";
+// No real map comes near it; the readers refuse a side with more ships.
+inline constexpr int MaxShipsPerSide = 60;
 
 // Cuts the text to its outermost braces and, when that is no JSON yet, quotes bare keys
 // and drops trailing commas. AFixes counts the repairs.
@@ -70,8 +72,9 @@ std::string StateToCampaignJsonWithMeta(const TSimState& AState, const std::stri
                                         const TMapV2& AMeta);
 
 // The older custom-map format: a base mission, hex terrain and [type, side, q, r, facing]
-// ships. False for a text that is no object or has no "units" array. Ship entries that
-// cannot be placed are skipped with a warning in AMessages when given.
+// ships. False for a text that is no object or has no "units" array, and (with a "CHYBA"
+// message in AMessages when given) for two ships on one hex or a side of more than
+// MaxShipsPerSide ships. Ship entries that cannot be placed are skipped with a warning.
 bool ParseLegacyMap(std::string_view AText, TMissionDef& AMission, std::vector<Byte>& AFacings,
                     std::vector<std::string>* AMessages = nullptr);
 

@@ -116,7 +116,10 @@ TMapFileRead ReadMapText(std::string_view text) {
   }
   TMapV2 map;
   if (!ParseLegacyMap(text, map.Mission, map.Facings, &r.Messages)) {
-    r.Messages.emplace_back("CHYBA Soubor mapy je poškozený.");
+    // A refusal with its own reason needs no second one.
+    if (std::none_of(r.Messages.begin(), r.Messages.end(),
+                     [](const std::string& m) { return m.starts_with("CHYBA"); }))
+      r.Messages.emplace_back("CHYBA Soubor mapy je poškozený.");
     return r;
   }
   map.Id = 1;

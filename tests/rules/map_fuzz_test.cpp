@@ -2,8 +2,10 @@
 // message is a proper Czech error or warning, and whatever is accepted is playable.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
+#include <utility>
 
 #include "rules/catalog.h"
 #include "rules/json.h"
@@ -33,12 +35,16 @@ void CheckPlayable(const TMissionDef& m, const std::vector<Byte>& facings,
   ASSERT_EQ(m.TerrainLayout.size(), static_cast<size_t>(CellCount)) << what;
   for (Byte t : m.TerrainLayout) ASSERT_LT(t, TerrainTypeCount) << what;
   ASSERT_EQ(facings.size(), m.Placements.size()) << what;
+  std::array<bool, CellCount> taken{};
+  int perSide[3] = {};
   for (size_t i = 0; i < m.Placements.size(); ++i) {
     const TUnitPlacement& p = m.Placements[i];
     ASSERT_TRUE(p.Pos.OnBoard()) << what;
     ASSERT_TRUE(p.TypeId >= 0 && p.TypeId < UnitTypeCount) << what;
     ASSERT_TRUE(p.Owner == SideRoyal || p.Owner == SidePirates) << what;
     ASSERT_LT(facings[i], 6) << what;
+    ASSERT_FALSE(std::exchange(taken[static_cast<size_t>(HexIndex(p.Pos))], true)) << what;
+    ASSERT_LE(++perSide[p.Owner], MaxShipsPerSide) << what;
   }
   const int g = m.Objective.GuardedUnitIdx;
   ASSERT_TRUE(g == -1 || (g >= 0 && g < static_cast<int>(m.Placements.size()) &&

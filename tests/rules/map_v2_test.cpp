@@ -2,10 +2,12 @@
 
 #include <functional>
 
+#include "rules/format.h"
 #include "rules/json.h"
 #include "rules/map_v2.h"
 #include "rules/missions.h"
 #include "rules/resources.h"
+#include "rules/user_maps.h"
 
 namespace kel {
 namespace {
@@ -37,6 +39,15 @@ void SetCell(Json& m, THexCoord c, char ch) {
 
 void WallIn(Json& m, THexCoord c) {
   for (const THexCoord& n : HexNeighbours(c)) SetCell(m, n, '#');
+}
+
+// ACount more frigates of ASide on free sea, row by row from AFirstRow.
+void AddShips(Json& m, const char* side, int count, int firstRow) {
+  for (int i = 0; i < count; ++i)
+    m["units"].push_back({{"type", "fregata"},
+                          {"side", side},
+                          {"q", i % BoardSize},
+                          {"r", firstRow + i / BoardSize}});
 }
 
 struct Parsed {
@@ -137,6 +148,35 @@ TEST(MapV2, MessagesOfMaps) {
        },
        false,
        {"CHYBA mapa 1: loď 2: hex [2,2] už je obsazený"}},
+      {"60 ships a side is the most",
+       [](Json& m) {
+         AddShips(m, "kralovsti", MaxShipsPerSide - 1, 14);
+         AddShips(m, "pirati", MaxShipsPerSide - 1, 4);
+       },
+       true,
+       {}},
+      {"61 Royal ships",
+       [](Json& m) { AddShips(m, "kralovsti", MaxShipsPerSide, 14); },
+       false,
+       {"CHYBA mapa 1: Královští mají 61 lodí (nejvýš 60 na stranu)"}},
+      {"both sides over the limit, one message after the ships' own",
+       [](Json& m) {
+         AddShips(m, "pirati", MaxShipsPerSide + 1, 4);
+         AddShips(m, "kralovsti", MaxShipsPerSide, 14);
+         m["units"][3]["q"] = 2;
+         m["units"][3]["r"] = 2;
+       },
+       false,
+       {"CHYBA mapa 1: loď 3: hex [2,2] už je obsazený",
+        "CHYBA mapa 1: Královští mají 61 lodí, Piráti mají 62 lodí (nejvýš 60 na stranu)"}},
+      {"a whole board of ships",
+       [](Json& m) {
+         m["units"] = Json::array();
+         AddShips(m, "kralovsti", CellCount / 2, 0);
+         AddShips(m, "pirati", CellCount / 2, BoardSize / 2);
+       },
+       false,
+       {"CHYBA mapa 1: Královští mají 200 lodí, Piráti mají 200 lodí (nejvýš 60 na stranu)"}},
       {"unknown facing is a warning",
        [](Json& m) { m["units"][0]["facing"] = "N"; },
        true,
@@ -614,6 +654,70 @@ TEST(MapV2, LegacyMaps) {
 
   for (const char* bad : {"", "[]", "{\"units\": 5}", "{\"base\": 1}", "{units: []}"})
     EXPECT_FALSE(ParseLegacyMap(bad, m, facings)) << bad;
+}
+
+// ACount "[type, side, q, r, 0]" entries on the board's hexes in index order from AFirst,
+// wrapping round to the first hex.
+std::string LegacyShips(int type, int side, int count, int first) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    const THexCoord h = IndexToHex((first + i) % CellCount);
+    s += Fmt(",[%d,%d,%d,%d,0]", type, side, h.Q, h.R);
+  }
+  return s;
+}
+
+TEST(MapV2, LegacyMapRefusals) {
+  // Mission 0's first ship is the escorted Royal convoy, at the last hex.
+  const std::string convoy = "[4,1,19,19,4]";
+  struct Case {
+    const char* what;
+    std::string units;
+    bool ok;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"60 ships a side",
+       convoy + LegacyShips(0, 1, MaxShipsPerSide - 1, 0) + LegacyShips(1, 2, MaxShipsPerSide, 100),
+       true,
+       {}},
+      {"two ships on one hex, every one reported",
+       convoy + ",[0,2,9,9,0],[2,2,9,9,1],[0,1,3,3,0],[1,2,3,3,0]",
+       false,
+       {"CHYBA loď 2: hex [9,9] už je obsazený", "CHYBA loď 4: hex [3,3] už je obsazený"}},
+      {"a skipped ship takes no hex",
+       convoy + ",[0,3,9,9,0],[0,2,9,9,0]",
+       true,
+       {"Varování loď 1 přeskočena: potřebuje [typ 0–4, strana 1–2, q, r, kurz] na desce"}},
+      {"61 Pirate ships",
+       convoy + LegacyShips(1, 2, MaxShipsPerSide + 1, 0),
+       false,
+       {"CHYBA Piráti mají 61 lodí (nejvýš 60 na stranu)"}},
+  };
+  for (const Case& c : cases) {
+    TMissionDef m;
+    std::vector<Byte> facings;
+    std::vector<std::string> messages;
+    EXPECT_EQ(ParseLegacyMap(R"({"units": [)" + c.units + "]}", m, facings, &messages), c.ok)
+        << c.what;
+    EXPECT_EQ(messages, c.messages) << c.what;
+  }
+
+  // 2,000 ships over the 400 hexes: every stacked one and the counts are named.
+  TMissionDef m;
+  std::vector<Byte> facings;
+  std::vector<std::string> messages;
+  EXPECT_FALSE(ParseLegacyMap(
+      R"({"units": [)" + convoy + LegacyShips(0, 1, 999, 0) + LegacyShips(2, 2, 1000, 0) + "]}", m,
+      facings, &messages));
+  ASSERT_EQ(messages.size(), 2000u - CellCount + 1);
+  EXPECT_EQ(messages.front(), "CHYBA loď 400: hex [19,19] už je obsazený");
+  EXPECT_EQ(messages.back(),
+            "CHYBA Královští mají 1000 lodí, Piráti mají 1000 lodí (nejvýš 60 na stranu)");
+
+  // The editor's reading names the reason, not a damaged file.
+  const TMapFileRead r = ReadMapText(R"({"units": [[0,1,3,3,0],[1,2,3,3,0]]})");
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Messages, std::vector<std::string>{"CHYBA loď 1: hex [3,3] už je obsazený"});
 }
 
 TEST(MapV2, IsCampaignText) {
