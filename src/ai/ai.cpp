@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 
 #include "ai/ai_util.h"
@@ -28,6 +29,25 @@ std::int64_t SteadyMs() {
 }
 }  // namespace
 std::int64_t (*AIStopwatchMs)() = SteadyMs;
+
+namespace {
+
+// The turn's hard stop on the search's stopwatch. It is read before each enemy's threat
+// layer and each ship's actions: on a crowded board one step alone can take a good part of
+// the budget. A single step asked for from outside has no stop.
+struct TStepWatch {
+  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+  std::int64_t StopAt = kNever;
+  std::int64_t Scored = 0;
+  bool Expired = false;
+
+  bool Check() {
+    if (!Expired && StopAt != kNever && AIStopwatchMs() > StopAt) Expired = true;
+    return Expired;
+  }
+};
+
+}  // namespace
 
 std::mutex& AISearchLock() {
   static std::mutex m;
@@ -215,12 +235,17 @@ bool ArcTableMatchesBoard() {
   return true;
 }
 
-void BuildThreatLayersInto(const TSimState& st, Byte side, bool useArcs, TThreatLayers& out) {
+namespace {
+
+// The layers, given up half-built when the watch expires.
+void BuildLayers(const TSimState& st, Byte side, bool useArcs, TThreatLayers& out,
+                 TStepWatch& watch) {
   static thread_local TThreatScratch scratch;
   size_t count = 0;
   for (size_t e = 0; e < st.Units.size(); ++e) {
     const TUnit& E = st.Units[e];
     if (!E.Alive || E.Owner == side) continue;
+    if (watch.Check()) return;
     const int r = EffectiveAttackRange(E);
     if (r < 1) continue;
     const int minR = std::max(1, GetUnitType(E.TypeId).MinAttackRange);
@@ -256,6 +281,13 @@ void BuildThreatLayersInto(const TSimState& st, Byte side, bool useArcs, TThreat
     }
   }
   out.resize(count);
+}
+
+}  // namespace
+
+void BuildThreatLayersInto(const TSimState& st, Byte side, bool useArcs, TThreatLayers& out) {
+  TStepWatch unlimited;
+  BuildLayers(st, side, useArcs, out, unlimited);
 }
 
 TThreatLayers BuildThreatLayers(const TSimState& st, Byte side, bool useArcs) {
@@ -743,13 +775,16 @@ std::string CandidateLine(const TSimState& S, const TGameAction& a, double score
 }
 
 // The best action without applying it; false when no ship of the active side may act.
+// When the watch expires on the way, the best of the ships scored so far is chosen.
 bool ChooseAction(const TSimState& S, const TAILevelProfile& P, const TFleetPlan& plan,
-                  const TAIDist& dist, TSearchScratch& x, TGameAction& chosen) {
+                  const TAIDist& dist, TSearchScratch& x, TStepWatch& watch, TGameAction& chosen) {
   const Byte side = S.ActivePlayer;
+  if (watch.Check()) return false;
   if (P.ThreatMode > 0)
-    BuildThreatLayersInto(S, side, P.ThreatMode > 1, x.Layers);
+    BuildLayers(S, side, P.ThreatMode > 1, x.Layers, watch);
   else
     x.Layers.clear();
+  if (watch.Expired) return false;
   int carrierFirst = -1;
   if (plan.Valid && plan.Mode > 0 && plan.Side == side && S.Objective.GuardedUnitIdx >= 0 &&
       S.Objective.GuardedUnitIdx == plan.Carrier)
@@ -766,11 +801,13 @@ bool ChooseAction(const TSimState& S, const TAILevelProfile& P, const TFleetPlan
       const int idx = static_cast<int>(i);
       if (onlyCarrier && idx != carrierFirst) continue;
       if (skipCarrier && idx == carrierFirst) continue;
+      if (watch.Check()) return;
       x.Actions = LegalActions(S, idx);
       x.Score.Cache.Reset(x.Layers.size());
       for (const TGameAction& a : x.Actions) {
         if (a.Kind == akMove && a.MoveTo == s.Pos) continue;
         const double sc = ScoreWith(S, a, P, x.Layers, dist, plan, x.Score, &x.Score.Cache);
+        ++watch.Scored;
         any = true;
         if (AITrace) KeepTraceLine(kept, sc, CandidateLine(S, a, sc));
         if (sc > best) {
@@ -787,7 +824,7 @@ bool ChooseAction(const TSimState& S, const TAILevelProfile& P, const TFleetPlan
   };
   if (carrierFirst >= 0) {
     pass(true, false);
-    if (!any) pass(false, true);
+    if (!any && !watch.Expired) pass(false, true);
   } else {
     pass(false, false);
   }
@@ -822,7 +859,8 @@ TAIStep PickBestAction(const TSimState& S, const TAILevelProfile& P, const TFlee
                        const TAIDist& dist) {
   TAIStep r;
   TSearchScratch& x = Scratch();
-  if (!ChooseAction(S, P, plan, dist, x, r.Action)) return r;
+  TStepWatch unlimited;
+  if (!ChooseAction(S, P, plan, dist, x, unlimited, r.Action)) return r;
   r.Found = true;
   r.State = ApplyAction(S, r.Action);
   return r;
@@ -854,19 +892,31 @@ TAITurn PlanTurn(const TSimState& AState, const TAILevelProfile& AProfile) {
     }
   }
   const std::int64_t start = AIStopwatchMs();
+  const bool budget = AITimeBudget && P.TimeBudgetMs > 0;
+  // The last quarter of the budget is played with the cheaper threat layers.
+  const std::int64_t cheapAfter = P.TimeBudgetMs - P.TimeBudgetMs / 4;
+  TStepWatch watch;
+  if (budget) watch.StopAt = start + P.TimeBudgetMs;
   TSimState next;
   for (int count = 0;;) {
     StepPlan(turn.State, P, x);
     TGameAction a;
-    if (!ChooseAction(turn.State, P, x.Plan, x.Dist, x, a)) break;
+    if (!ChooseAction(turn.State, P, x.Plan, x.Dist, x, watch, a)) break;
     turn.Actions.push_back(a);
     ApplyActionTo(turn.State, a, next);
     std::swap(turn.State, next);
-    if (++count > 300) break;
-    if (AITimeBudget && P.TimeBudgetMs > 0 && P.ThreatMode > 1) {
-      if (AIStopwatchMs() - start > P.TimeBudgetMs) P.ThreatMode = 1;
+    if (watch.Expired || ++count > 300) break;
+    if (budget && P.ThreatMode > 1) {
+      if (AIStopwatchMs() - start > cheapAfter) P.ThreatMode = 1;
     }
   }
+  turn.ElapsedMs = AIStopwatchMs() - start;
+  turn.Scored = watch.Scored;
+  turn.CutShort =
+      watch.Expired &&
+      std::any_of(turn.State.Units.begin(), turn.State.Units.end(), [side](const TUnit& u) {
+        return u.Alive && u.Owner == side && !u.HasActedThisTurn;
+      });
   return turn;
 }
 

@@ -57,6 +57,11 @@ const char* ActionKindName(TActionKind AKind);
 struct TAITurn {
   TSimState State;  // after all the actions
   std::vector<TGameAction> Actions;
+  // What the turn cost by the search's stopwatch, and the candidate actions it scored; CutShort
+  // when the time budget ended it before every ship was done.
+  std::int64_t ElapsedMs = 0;
+  std::int64_t Scored = 0;
+  bool CutShort = false;
 };
 
 struct TAIStep {
@@ -67,6 +72,9 @@ struct TAIStep {
 
 // The whole turn of the active side, as a greedy sequence of best actions. Applying the
 // actions one by one to AState gives the returned state; the turn is not ended.
+// With the budget switch on and a TimeBudgetMs, the last quarter of the budget is played
+// with threat layers without arcs, and the turn ends when the budget is spent: ships that
+// have not acted by then stay as they are.
 TAITurn PlanTurn(const TSimState& AState, const TAILevelProfile& AProfile);
 // The same under the process-wide search lock; every search of the game goes through here.
 TAITurn PlanTurnLocked(const TSimState& AState, const TAILevelProfile& AProfile);

@@ -164,9 +164,23 @@ TEST(ScoreAction, ScoringAllocatesNothingOnceWarm) {
   }
 }
 
+// A ship on every hex of the open board, the fleets in alternate columns: the map readers
+// refuse such a board, but the search must keep its budget on any state all the same.
+TSimState Crowded() {
+  TMissionDef m = GetMission(0);
+  m.TerrainLayout.assign(CellCount, 0);
+  m.Placements.clear();
+  for (int i = 0; i < CellCount; ++i) {
+    const THexCoord h = IndexToHex(i);
+    m.Placements.push_back(Ship(i % (Convoy + 1), h.Q % 2 ? 2 : 1, h.Q, h.R));
+  }
+  m.Objective = Objective(vkDestroyAll, 1);
+  return CreateBattleState(m);
+}
+
 // Every returned action is legal where it is played, never the null move, and applying
 // them in order gives the returned state.
-void ExpectTurnReplays(const TSimState& start, const TAITurn& t) {
+void ExpectTurnReplays(const TSimState& start, const TAITurn& t, bool whole = true) {
   TSimState st = start;
   for (const TGameAction& a : t.Actions) {
     std::string why;
@@ -176,6 +190,7 @@ void ExpectTurnReplays(const TSimState& start, const TAITurn& t) {
     st = ApplyAction(st, a);
   }
   EXPECT_EQ(st, t.State);
+  if (!whole) return;
   // The search stops only when no ship of the side may act.
   for (const TUnit& u : st.Units) {
     if (u.Alive && u.Owner == start.ActivePlayer) {
@@ -284,17 +299,20 @@ TEST(PickBestAction, BestOrSecondBestAndTheTrace) {
   EXPECT_TRUE(LastScoreText.starts_with("boj ")) << LastScoreText;
 }
 
-TEST(PlanTurn, BudgetDropsToThreatsWithoutArcsForTheRestOfTheTurn) {
+TEST(PlanTurn, BudgetDropsToThreatsWithoutArcsForItsLastQuarter) {
   TModuleGuard guard;
-  // A stopwatch that jumps two seconds at every reading: past level 4's 1.5 s after one step.
-  static std::int64_t now;
-  now = 0;
-  AIStopwatchMs = [] { return now += 2000; };
+  // A stopwatch that stands at 1.2 s after its first reading: past three quarters of level
+  // 4's 1.5 s after one step, and short of the whole.
+  static int readings;
+  readings = 0;
+  AIStopwatchMs = [] { return std::int64_t{readings++ == 0 ? 0 : 1200}; };
   const TSimState st = MissionStart(4, 4);
   const TAILevelProfile p = GetLevelProfile(4);
   const TAITurn t = PlanTurn(st, p);
   EXPECT_EQ(p.ThreatMode, 2);  // the caller's profile is untouched
   ASSERT_GE(t.Actions.size(), 2u);
+  EXPECT_FALSE(t.CutShort);
+  EXPECT_EQ(t.ElapsedMs, 1200);
 
   AITimeBudget = false;
   const TAIStep first = PlanStep(st, p);
@@ -311,6 +329,41 @@ TEST(PlanTurn, BudgetDropsToThreatsWithoutArcsForTheRestOfTheTurn) {
   AITimeBudget = true;
   AIStopwatchMs = [] { return std::int64_t{0}; };
   EXPECT_EQ(full.Actions, PlanTurn(st, p).Actions);
+}
+
+TEST(PlanTurn, BudgetEndsTheTurnOnACrowdedBoard) {
+  TModuleGuard guard;
+  const TSimState st = Crowded();
+  TAILevelProfile p = GetLevelProfile(5);
+  // The candidates of one whole step; the whole turn takes a couple of hundred steps.
+  std::int64_t stepWork = 0;
+  for (int i = 0; i < static_cast<int>(st.Units.size()); ++i)
+    if (st.Units[static_cast<size_t>(i)].Owner == st.ActivePlayer)
+      stepWork += static_cast<std::int64_t>(LegalActions(st, i).size());
+
+  // Counted work: a stopwatch that ticks a millisecond at each reading. The search reads it
+  // before every enemy's threat layer and every ship's actions, about 400 readings a step
+  // here, so a budget of 700 readings runs out among the second step's ships.
+  static std::int64_t ticks;
+  ticks = 0;
+  AIStopwatchMs = [] { return ticks++; };
+  p.TimeBudgetMs = 700;
+  const TAITurn counted = PlanTurn(st, p);
+  EXPECT_TRUE(counted.CutShort);
+  EXPECT_EQ(counted.ElapsedMs, p.TimeBudgetMs + 2);
+  ASSERT_EQ(counted.Actions.size(), 2u) << "the best of the second step's ships scored in time";
+  EXPECT_LT(counted.Scored, 2 * stepWork);
+  ExpectTurnReplays(st, counted, false);
+  EXPECT_EQ(counted.Actions.front(), PlanStep(st, p).Action) << "the first step is whole";
+
+  // The real clock with a short budget: the search's own stopwatch says it stopped near it
+  // (the margin is wide for slow and sanitizer builds).
+  AIStopwatchMs = TModuleGuard::SteadyClock;
+  p.TimeBudgetMs = 300;
+  const TAITurn timed = PlanTurn(st, p);
+  EXPECT_TRUE(timed.CutShort);
+  EXPECT_LT(timed.ElapsedMs, 3 * p.TimeBudgetMs);
+  ExpectTurnReplays(st, timed, false);
 }
 
 TEST(PlanTurn, LevelFiveWithoutBudgetIsDeterministic) {
