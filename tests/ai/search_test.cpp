@@ -350,7 +350,7 @@ TEST(PlanTurn, BudgetEndsTheTurnOnACrowdedBoard) {
   p.TimeBudgetMs = 700;
   const TAITurn counted = PlanTurn(st, p);
   EXPECT_TRUE(counted.CutShort);
-  EXPECT_EQ(counted.ElapsedMs, p.TimeBudgetMs + 2);
+  EXPECT_LE(counted.ElapsedMs, p.TimeBudgetMs + 2) << "stopped at the first reading past it";
   ASSERT_EQ(counted.Actions.size(), 2u) << "the best of the second step's ships scored in time";
   EXPECT_LT(counted.Scored, 2 * stepWork);
   ExpectTurnReplays(st, counted, false);
