@@ -42,77 +42,6 @@ void Bump(std::int32_t& v) {
   v = ClampI32(static_cast<std::int64_t>(v) + 1);
 }
 
-// Builds a JSON tree like the ordinary parser, but on a syntax error keeps what it built
-// so far and remembers which containers were still open (their content is incomplete).
-class TSalvageSax {
- public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
-  Json Root;
-  std::vector<Json*> Open;
-  bool Failed = false;
-
-  bool null() { return Add(Json(nullptr)) != nullptr; }
-  bool boolean(bool v) { return Add(Json(v)) != nullptr; }
-  bool number_integer(number_integer_t v) { return Add(Json(v)) != nullptr; }
-  bool number_unsigned(number_unsigned_t v) { return Add(Json(v)) != nullptr; }
-  bool number_float(number_float_t v, const string_t&) { return Add(Json(v)) != nullptr; }
-  bool string(string_t& v) { return Add(Json(std::move(v))) != nullptr; }
-  bool binary(binary_t&) { return Fail(); }
-  bool start_object(std::size_t) { return Start(Json::object()); }
-  bool start_array(std::size_t) { return Start(Json::array()); }
-  bool key(string_t& k) {
-    FSlot = &(*Open.back())[k];
-    return true;
-  }
-  bool end_object() { return End(); }
-  bool end_array() { return End(); }
-  template <class TException>
-  bool parse_error(std::size_t, const std::string&, const TException&) {
-    return Fail();
-  }
-
-  bool IsOpen(const Json* v) const {
-    for (const Json* o : Open)
-      if (o == v) return true;
-    return false;
-  }
-
- private:
-  Json* FSlot = nullptr;
-
-  bool Fail() {
-    Failed = true;
-    return false;
-  }
-  Json* Add(Json&& v) {
-    if (Open.empty()) {
-      Root = std::move(v);
-      return &Root;
-    }
-    Json& top = *Open.back();
-    if (top.is_array()) {
-      top.push_back(std::move(v));
-      return &top.back();
-    }
-    *FSlot = std::move(v);
-    return FSlot;
-  }
-  bool Start(Json&& v) {
-    if (static_cast<int>(Open.size()) >= kMaxDepth) return Fail();
-    Open.push_back(Add(std::move(v)));
-    return true;
-  }
-  bool End() {
-    Open.pop_back();
-    return true;
-  }
-};
-
 // Reads typed values; a present value of the wrong kind reads as the default and marks
 // the file as damaged, so a copy of it is kept before it is written over.
 struct TReader {
@@ -407,7 +336,8 @@ bool TProfileManager::Load(std::string& note) {
   std::string_view text = *FDamagedBytes;
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
 
-  TSalvageSax sax;
+  // On a syntax error the builder keeps what it read, so the captains before it survive.
+  TJsonSaxBuilder<Json> sax(kMaxDepth);
   try {
     Json::sax_parse(text.begin(), text.end(), &sax);
   } catch (...) {

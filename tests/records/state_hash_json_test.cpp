@@ -158,6 +158,41 @@ TEST(JsonWriter, ParserRefusesDeepNestingAndGarbage) {
   EXPECT_TRUE(JsonParse("{\"a\":").is_discarded());
   EXPECT_TRUE(JsonParse("").is_discarded());
   EXPECT_FALSE(JsonParse("\xEF\xBB\xBF{}").is_discarded());
+  EXPECT_FALSE(JsonParse(std::string(64, '[') + std::string(64, ']')).is_discarded());
+  EXPECT_TRUE(JsonParse(std::string(65, '[') + std::string(65, ']')).is_discarded());
+  EXPECT_TRUE(JsonParse("{} x").is_discarded());
+}
+
+// Objects small and large (past the size where keys get an index) keep the writer's
+// order; of a repeated key the last value counts, in the first one's place.
+TEST(JsonWriter, ObjectsKeepOrderAndTheLastOfARepeatedKey) {
+  for (int n : {3, 40}) {
+    std::string text = "{";
+    for (int i = n; i > 0; --i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k2\":\"znovu\",\"o\":{\"a\":1,\"a\":[2]}}";
+    Json j = JsonParse(text);
+    ASSERT_TRUE(j.is_object()) << n;
+    EXPECT_EQ(j.size(), static_cast<size_t>(n) + 1);
+    EXPECT_EQ(j.begin().key(), "k" + std::to_string(n));
+    EXPECT_EQ(j["k2"], "znovu");
+    EXPECT_EQ(std::next(j.begin(), n - 2).key(), "k2");
+    EXPECT_EQ(JsonDump(j["o"]), "{\"a\":[2]}");
+    EXPECT_EQ(JsonParseTree(text)["k2"], "znovu");
+
+    // Removing keys keeps the rest in order and findable.
+    j.erase("k1");
+    j.erase(j.begin());
+    EXPECT_EQ(j.size(), static_cast<size_t>(n) - 1);
+    EXPECT_FALSE(j.contains("k1"));
+    EXPECT_EQ(j.begin().key(), "k" + std::to_string(n - 1));
+    EXPECT_EQ(j.value("k2", Json()), "znovu");
+    EXPECT_EQ(j.at("o").at("a"), Json::array({2}));
+    Json copy = j;
+    copy["nový"] = 1;
+    EXPECT_EQ(std::prev(copy.end()).key(), "nový");
+    EXPECT_TRUE(copy.contains("k2"));
+    EXPECT_FALSE(j.contains("nový"));
+  }
 }
 
 }  // namespace
