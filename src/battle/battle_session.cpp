@@ -310,6 +310,11 @@ void TBattleSession::TakeOver() {
   if (!FOver && FState.ActivePlayer == 1) AskToMove();
 }
 
+void TBattleSession::Adopt(const TSimState& AState) {
+  if (FThinking || FReplaying) return;
+  FState = AState;
+}
+
 void TBattleSession::SetSeat(Byte ASide, const TSeat& ASeat) {
   FSeats[ASide == 2 ? 1 : 0] = ASeat;
 }

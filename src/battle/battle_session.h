@@ -167,6 +167,12 @@ class TBattleSession {
   void SetSeat(Byte ASide, const TSeat& ASeat);
   // The local side (a hotseat's side to move; a networked battle's own side).
   void SetLocalSide(Byte ASide) { FLocalSide = ASide; }
+  // A battle set up or changed by hand between moves (a screen's setup, the ship lab, tests)
+  // goes on from AState; seats, replay and generation stay. Ignored while the computer
+  // plays its turn.
+  void Adopt(const TSimState& AState);
+  // Whether the result still goes into the captain's record; never again once decided.
+  void SetCounts(bool ACounts) { FCounts = ACounts && !FOver; }
 
  private:
   void Apply(const TGameAction& AAction);

@@ -452,3 +452,35 @@ TEST(BattleSession, TwoBattlesInOneProcessKeepApart) {
 
 }  // namespace
 }  // namespace kel
+
+namespace kel {
+namespace {
+
+// A battle changed by hand between moves plays on from the change; the search's turn is
+// never overwritten, and a decided battle never counts again.
+TEST(BattleSession, AdoptedStatePlaysOnAndCountingEndsWithTheBattle) {
+  TPumpedUiQueue queue;
+  THeldJobs jobs(queue);
+  TBattleSession s(queue, jobs);
+  TRecorder rec;
+  s.Subscribe(&rec);
+  s.Start(MissionSetup(3, Captain("Adam"), Computer(2)));
+  s.SetCounts(true);
+  s.Adopt(Sunk(s.State(), 2));
+  EXPECT_TRUE(s.CheckGameOver(vtImmediate));
+  ASSERT_EQ(rec.Ends.size(), 1u);
+  EXPECT_EQ(rec.Ends[0].Winner, 1);
+  EXPECT_EQ(rec.Ends[0].Outcome.Record, std::optional<TGameResult>(grWin));
+  s.SetCounts(true);
+  EXPECT_FALSE(s.Counts());
+
+  s.Start(MissionSetup(3, Captain("Adam"), Computer(2)));
+  ASSERT_TRUE(s.EndTurn());
+  ASSERT_TRUE(s.Thinking());
+  const std::int64_t during = StateHash(s.State());
+  s.Adopt(Sunk(s.State(), 2));
+  EXPECT_EQ(StateHash(s.State()), during);
+}
+
+}  // namespace
+}  // namespace kel
