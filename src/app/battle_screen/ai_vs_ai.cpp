@@ -1,7 +1,6 @@
 // The computer plays both sides: a watched battle, or the automatic finish that sails the
-// captain's ships home once the sea is clear. Between turns a short pause lets the board be
-// seen; the pause is a timer of the window that carries the battle's generation, so it
-// never lands in a closed window or a newer battle.
+// captain's ships home once the sea is clear. The session's computer seats play it; the
+// window sets them up, hands the fleet back on "Převzít flotilu" and shows the texts.
 #include <QString>
 #include <algorithm>
 
@@ -17,13 +16,6 @@ namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-// The animation speed table (ms per hex) times four; speed 0 still pauses a little.
-int AIVsAIPauseMs(int ASpeed) {
-  static constexpr int kMsPerHex[] = {110, 190, 110, 40};
-  const int s = std::clamp(ASpeed, 0, 3);
-  return s == 0 ? 165 : kMsPerHex[s] * 4;
 }
 
 }  // namespace
@@ -60,28 +52,17 @@ void TFormMain::StartAIVsAI(int AMission, int AL1, int AL2, int AB1, int AB2) {
              AMission + 1, MissionName(GetMission(AMission))));
   RefreshBattleBars();
   Repaint();
+  StartSession();
   ContinueAIVsAI();
 }
 
 void TFormMain::ContinueAIVsAI() {
   TBattleScreenState& b = FBattle;
   if (!b.FAIvsAI || b.FAIThinking || b.FGameOver) return;
-  if (b.FState.CheckVictory(vtImmediate) != 0) {
-    // Checked while still in computer play, so a watched battle stays a watched one.
-    CheckGameOver(vtImmediate);
-    b.FAIvsAI = false;
-    return;
-  }
-  RunAITurn();
-}
-
-void TFormMain::ScheduleAIVsAIPause() {
-  const unsigned gen = FBattleGen;
-  RunAfter(
-      [this, gen] {
-        if (gen == FBattleGen) ContinueAIVsAI();
-      },
-      AIVsAIPauseMs(FBattle.FSpeedOpp));
+  // The session ends a battle already won (a watched battle stays a watched one), else its
+  // computer plays the side to move.
+  HandScreenToSession();
+  FSession->Begin();
 }
 
 void TFormMain::btnAIVsAIClick() {
@@ -89,12 +70,13 @@ void TFormMain::btnAIVsAIClick() {
   if (!b.FAIvsAI) return;
   b.FAIvsAI = false;
   // A watched battle taken over is no longer a fair record; the automatic finish still is.
-  if (!b.FAutoFinish) b.FRecordResult = false;
+  FSession->TakeOver();
+  b.FRecordResult = FSession->Counts();
   AddLog("=== Hráč převzal Královskou flotilu ===");
   if (b.FAIThinking || b.FAnimating)
     SetStatus(QStringLiteral("Flotilu převezmeš po dokončení tahu AI…"));
   else if (b.FState.ActivePlayer != 1)
-    RunAITurn();
+    FSession->Begin();  // the Pirates' computer plays its turn now
   else
     SetStatus(QStringLiteral("Tvůj tah — flotila je tvoje"));
   RefreshBattleBars();
@@ -103,13 +85,12 @@ void TFormMain::btnAIVsAIClick() {
 
 void TFormMain::MaybeAutoFinish() {
   TBattleScreenState& b = FBattle;
-  const TSimState& st = b.FState;
   if (b.FAutoFinish || b.FGameOver || b.FAIvsAI || b.FNetGame || b.FHotseat || b.FShipLab ||
       b.FCurrentMissionId == TrainingMissionId || b.FCurrentMissionId == ShipTrainingMissionId)
     return;
-  if (b.FLocalSide != 1 || st.ActivePlayer != 1 || st.Objective.Kind == vkDestroyAll ||
-      st.CountAlive(2) != 0 || st.CheckVictory(vtImmediate) != 0)
-    return;
+  HandScreenToSession();
+  if (b.FLocalSide != 1 || !FSession->AutoFinishDue()) return;
+  FSession->StartAutoFinish();
   b.FAutoFinish = true;
   b.FAIProfileRoyal = GetLevelProfile(5);
   b.FAIvsAI = true;

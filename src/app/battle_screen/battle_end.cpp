@@ -35,50 +35,37 @@ std::string TFormMain::PlayerName(Byte ASide) const {
 
 std::string TFormMain::BattleSummary() {
   TBattleScreenState& b = FBattle;
-  Byte w = b.FState.CheckVictory(vtImmediate);
-  if (w == 0) w = b.FState.CheckVictory(vtEndOfTurn);
+  const Byte w = FSession->End() ? FSession->End()->Winner : 0;
   b.FEndSummary = BattleSummaryText(b.FState, w, b.FAIProfileRoyal, b.FAIProfile);
   return b.FEndSummary;
 }
 
 void TFormMain::CheckGameOver(TVictoryTiming ATiming) {
+  if (FBattle.FGameOver) return;
+  HandScreenToSession();
+  FSession->CheckGameOver(ATiming);  // an end comes back through BattleOver
+}
+
+void TFormMain::ShowBattleEnd(const TBattleEnd& AEnd) {
   TBattleScreenState& b = FBattle;
   if (b.FGameOver) return;
-  const Byte w = b.FState.CheckVictory(ATiming);
-  if (w == 0) return;
   b.FGameOver = true;
+  b.FAIThinking = false;
   b.ClearSelection();
   b.FFleetMode = false;
-  b.FEndSummary.clear();
+  b.FEndSummary = AEnd.Summary;
   RefreshBattleBars();
-  FEndSpectator = b.FAIvsAI && !b.FAutoFinish;
+  FEndSpectator = AEnd.Spectator;
   b.FAIvsAI = false;
-
-  TEndInput in;
-  in.Winner = w;
-  in.Spectator = FEndSpectator;
-  in.Hotseat = b.FHotseat;
-  in.LocalSide = b.FLocalSide;
-  in.Counts = b.FRecordResult && !b.FNetGame;
-  if (FEndSpectator) {
-    b.FEndSummary = BattleSummaryText(b.FState, w, b.FAIProfileRoyal, b.FAIProfile);
-    in.Summary = b.FEndSummary;
-    if (w == 1 || w == 2)
-      in.WinnerLabel = SummaryLabel(w == 1 ? b.FAIProfileRoyal : b.FAIProfile, w);
-  }
-  if (w == 1 || w == 2) in.HotseatWinner = PlayerName(w);
-  const TEndOutcome o = DecideGameOver(in);
-  for (const std::string& l : o.Log) AddLog(l);
-  SetStatus(Q(o.Status));
-  // Exactly one result per battle: the flag goes before anything is recorded.
-  if (!FEndSpectator && !b.FNetGame && b.FRecordResult) {
-    b.FRecordResult = false;
-    if (o.Record) FProfiles.RecordGameResult(b.FAILevel, b.FAIProfile.AIElo, *o.Record);
-  }
+  // The session logged the end's lines and decided the record, once per battle.
+  SetStatus(Q(AEnd.Outcome.Status));
+  b.FRecordResult = false;
+  if (AEnd.Outcome.Record)
+    FProfiles.RecordGameResult(b.FAILevel, b.FAIProfile.AIElo, *AEnd.Outcome.Record);
   SaveProfiles();  // a refused save is shown, the result stays in memory
-  b.FEndWinnerSide = (w == 1 || w == 2) ? w : 0;
+  b.FEndWinnerSide = (AEnd.Winner == 1 || AEnd.Winner == 2) ? AEnd.Winner : 0;
   Repaint();
-  ShowGameOver(o.Decision);
+  ShowGameOver(AEnd.Outcome.Decision);
 }
 
 void TFormMain::ShowGameOver(const TEndGameDecision& ADecision) {
@@ -131,31 +118,32 @@ void TFormMain::ShowGameOver(const TEndGameDecision& ADecision) {
 
 void TFormMain::ReplayFinish(const std::string& ATitle, const std::string& ADesc) {
   TBattleScreenState& b = FBattle;
+  TReplay& replay = FSession->Replay();
   if (FReplaySavedGen == FBattleGen) return;  // one file per battle
   FReplaySavedGen = FBattleGen;
   FLastReplay.clear();
-  if (FReplay.ActionCount() == 0 || b.FCurrentMissionId == TrainingMissionId ||
+  if (replay.ActionCount() == 0 || b.FCurrentMissionId == TrainingMissionId ||
       b.FCurrentMissionId == ShipTrainingMissionId || b.FShipLab)
     return;
   const std::string captain = FProfiles.CurrentName();
   if (b.FHotseat) {
-    FReplay.Mode = "hotseat";
-    FReplay.Royal = PlayerName(1);
-    FReplay.Pirate = PlayerName(2);
+    replay.Mode = "hotseat";
+    replay.Royal = PlayerName(1);
+    replay.Pirate = PlayerName(2);
   } else if (FEndSpectator) {
-    FReplay.Mode = "aivsai";
-    FReplay.Royal = LevelShortName(b.FAIProfileRoyal, 1);
-    FReplay.Pirate = LevelShortName(b.FAIProfile, 1);
+    replay.Mode = "aivsai";
+    replay.Royal = LevelShortName(b.FAIProfileRoyal, 1);
+    replay.Pirate = LevelShortName(b.FAIProfile, 1);
   } else {
-    FReplay.Mode = "ai";
+    replay.Mode = "ai";
     const std::string ai = LevelShortName(b.FAIProfile, 1) + " (AI)";
-    FReplay.Royal = b.FLocalSide == 2 ? ai : captain;
-    FReplay.Pirate = b.FLocalSide == 2 ? captain : ai;
+    replay.Royal = b.FLocalSide == 2 ? ai : captain;
+    replay.Pirate = b.FLocalSide == 2 ? captain : ai;
   }
-  FReplay.LocalSide = b.FLocalSide;
-  FReplay.Title = ATitle;
-  FReplay.Desc = ADesc;
-  FReplay.FinalHash = StateHash(b.FState);
+  replay.LocalSide = b.FLocalSide;
+  replay.Title = ATitle;
+  replay.Desc = ADesc;
+  replay.FinalHash = StateHash(b.FState);
   // Two battles ending within one second must not share a file.
   const std::string base = NewReplayFileName(TLocalDateTime::Now());
   std::string path = base;
@@ -163,10 +151,10 @@ void TFormMain::ReplayFinish(const std::string& ATitle, const std::string& ADesc
   for (int n = 2; std::filesystem::exists(path, ec); ++n)
     path = base.substr(0, base.size() - 5) + "_" + std::to_string(n) + ".json";
   std::string err;
-  if (FReplay.SaveToFile(path, err)) {
+  if (replay.SaveToFile(path, err)) {
     FLastReplay = path;
     PruneReplays(20);
-    AddLog(Fmt("▶ Záznam bitvy uložen (%d akcí): %s", FReplay.ActionCount(), path));
+    AddLog(Fmt("▶ Záznam bitvy uložen (%d akcí): %s", replay.ActionCount(), path));
   } else {
     AddLog("▶ Záznam bitvy nejde uložit: " + path);
   }

@@ -1,6 +1,6 @@
 // The battle as the player plays it: clicks on the board become a selection, a plan and
-// then actions; each action is checked by the rules, logged, applied and followed by the
-// immediate victory check.
+// then actions; each action is checked by the session, logged and played on the board,
+// and the session applies it (with the immediate victory check) when the animation ends.
 #include <QString>
 
 #include "app/battle_screen/planning.h"
@@ -271,8 +271,9 @@ void TFormMain::DoPlayerAction(const TGameAction& AAction) {
     return;
   }
   // Local actions are checked too: nothing the rules refuse reaches the battle.
-  std::string reason;
-  if (!IsLegalAction(st, AAction, reason)) {
+  HandScreenToSession();
+  const std::string reason = FSession->Refusal(AAction);
+  if (!reason.empty()) {
     SetReport("Tah nelze provést: " + reason + ".", reason);
     Repaint();
     return;
@@ -329,17 +330,27 @@ void TFormMain::DoPlayerAction(const TGameAction& AAction) {
       AAction.Kind == akMove || AAction.Kind == akAttack || AAction.Kind == akAbility;
   const std::vector<THexCoord> route =
       sails ? ActionRoute(AAction, b.FSpeedMine, &b.FPlannedPath) : std::vector<THexCoord>{};
-  FReplay.AddAction(st, AAction);
   b.FAnimFollow = false;
-  // The ship is shown turned at once by the animation; the state changes only when the
-  // action is applied at its end.
+  // The ship is shown turned at once by the animation; the session records and applies the
+  // action at its end.
   StartAnimation(AAction.UnitIndex, route, AAction.NewFacing, shotHex, 0, false,
                  [this, AAction] { FinishPlayerAction(AAction); });
 }
 
 void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
   TBattleScreenState& b = FBattle;
-  b.FState = ApplyAction(b.FState, AAction);
+  // The session records and applies it; an end it finds is shown after this action's
+  // report, as the player expects to read it.
+  HandScreenToSession();
+  FHoldEnd = true;
+  const std::string refused = FSession->Play(AAction);
+  FHoldEnd = false;
+  if (!refused.empty()) {
+    SetReport("Tah nelze provést: " + refused + ".", refused);
+    RefreshBattleBars();
+    Repaint();
+    return;
+  }
   ++b.FPlayerActs;
   const TUnit& ship = b.FState.Units[static_cast<size_t>(AAction.UnitIndex)];
   const int a = ship.Move, c = AAction.Cost;
@@ -390,7 +401,11 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
   }
   RefreshBattleBars();
   Repaint();
-  CheckGameOver(vtImmediate);
+  if (FHeldEnd) {
+    const TBattleEnd end = *FHeldEnd;
+    FHeldEnd.reset();
+    ShowBattleEnd(end);
+  }
   MaybeAutoFinish();
   if (b.FFleetRunning) {  // the fleet order's next ship, after this action has settled
     const unsigned gen = FBattleGen;

@@ -59,6 +59,7 @@ void TFormMain::OnAIPicked(int APick) {
   LogCaptainBonus(1, level);
   if (const std::string r = ApplyAIShipBonus(b.FState, 2, b.FAIProfile); !r.empty())
     AddLog("Piráti — " + r);
+  StartSession();
   const TMissionDef m = b.FCustomActive ? b.FCustomMission : GetMission(mission);
   const std::string name = MissionName(m);
   const std::string ai = LevelShortName(b.FAIProfile, 1);
@@ -91,7 +92,7 @@ void TFormMain::StartHotseat() {
     const bool known = !b.FP2Id.empty() && FProfiles.FindById(b.FP2Id, p2);
     LogCaptainBonus(2, known ? CaptainLevelOf(&p2) : 0);
   }
-  FReplay.Mode = "hotseat";
+  StartSession();
   AddLog(Fmt("=== Hotseat: %s (Královští) × %s (Piráti), mise %d ===", PlayerName(1), PlayerName(2),
              b.FCurrentMissionId + 1));
   SetStatus(Q("Na tahu: " + PlayerName(1)));

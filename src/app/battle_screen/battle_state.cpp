@@ -180,14 +180,6 @@ void TBattleScreenState::ApplySideColours(int APrefFlag, TColor ANetOppColor) {
   FAIColor = SideLook(look, 2).Ring;
 }
 
-std::string DirectionName(int ADir) {
-  static const char* const kNames[6] = {"→ V (Východní)",       "↘ JV (Jihovýchodní)",
-                                        "↙ JZ (Jihozápadní)",   "← Z (Západní)",
-                                        "↖ SZ (Severozápadní)", "↗ SV (Severovýchodní)"};
-  if (ADir < 0 || ADir > 5) return "Bezvětří";
-  return kNames[ADir];
-}
-
 std::string DirectionShortName(int ADir) {
   std::string s = DirectionName(ADir);
   const size_t p = s.find(" (");

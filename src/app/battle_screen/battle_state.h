@@ -10,6 +10,7 @@
 
 #include "ai/profiles.h"
 #include "app/board/board_camera.h"
+#include "battle/action_text.h"
 #include "records/ship_look.h"
 #include "rules/types.h"
 
@@ -165,9 +166,8 @@ struct TBattleScreenState {
 inline constexpr std::array<TColor, 5> CaptainColors = {0xFFFFFFFF, 0xFFFFD166, 0xFF34E8A8,
                                                         0xFF38BDF8, 0xFFF472B6};
 
-// "→ V (Východní)" .. "↗ SV (Severovýchodní)" for 0..5, "Bezvětří" otherwise.
-std::string DirectionName(int ADir);
-// The same cut before " (".
+// DirectionName ("→ V (Východní)" ...) is the battle's (battle/action_text.h); the same cut
+// before " (":
 std::string DirectionShortName(int ADir);
 
 }  // namespace kel

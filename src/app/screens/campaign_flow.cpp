@@ -263,6 +263,7 @@ void TFormMain::StartCampaignMap(int ACamp, int AMap) {
     AddLog(Fmt("Bonus kapitána úr. %d (%s): %s", capLevel, "Královští", capBonus));
   const std::string aiBonus = ApplyAIShipBonus(b.FState, 2, b.FAIProfile);
   if (!aiBonus.empty()) AddLog("Piráti — " + aiBonus);
+  StartSession();
 
   const std::string levelName = LevelShortName(b.FAIProfile, 1);
   AddLog(Fmt("Kampaň: %s — %s (soupeř %s)", campName, map.NameCZ, levelName));

@@ -115,6 +115,7 @@ TFormMain::TFormMain(std::unique_ptr<IPlatformHooks> AHooks, QWidget* AParent)
   CreateBattleScreen();
   FHooks->SetBackHandler([this] { return HandleBackKey(true); });
   // A battle exists from the start, so the board is never empty.
+  CreateSession();
   NewGame(0, FBattle.FAILevel);
   // The log starts with its header.
   WriteLogHeader();
@@ -396,7 +397,8 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
   ++FBattleGen;  // whatever the last battle still has running lands nowhere
   StopAnimation();
   FBattle.FAIThinking = false;
-  FAIPendingActions.clear();
+  FComputerTurn = false;
+  FHeldEnd.reset();
   FBattle.FBattleSuspended = false;
   FBattle.FPlayerActs = 0;
   FBattle.FAnimFollow = false;
@@ -433,13 +435,7 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
 
   AddLog(Fmt("--- Nová hra: Mise %d (%s), AI úroveň %d, Vítr: %s ---", AMissionIndex + 1,
              MissionName(mission), ALevel, DirectionName(FBattle.FState.WindDir)));
-  FReplay.Clear();
-  FReplay.AppVersion = std::string(kAppVersion);
-  FReplay.Mode = "ai";
-  FReplay.MissionId = AMissionIndex;
-  FReplay.MissionName = MissionName(mission);
-  FReplay.Royal = FProfiles.CurrentName();
-  FReplay.Created = TLocalDateTime::Now();
+  StartSession();
   Repaint();
 }
 
@@ -566,7 +562,8 @@ void TFormMain::ConfirmDropSuspended(TProc AThen) {
           QStringLiteral("Rozehraná bitva skončí jako prohra — pokračovat?"), QStringLiteral("Ano"),
           QStringLiteral("Ne"), [this, then = std::move(AThen)] {
             FBattle.FBattleSuspended = false;
-            if (FBattle.FRecordResult && !FBattle.FGameOver) {
+            HandScreenToSession();
+            if (FSession->Surrender()) {
               FBattle.FRecordResult = false;
               FProfiles.RecordGameResult(FBattle.FAILevel, FBattle.FAIProfile.AIElo, grLoss);
               SaveProfiles();
@@ -592,7 +589,8 @@ void TFormMain::SurrenderBattle() {
             // Nothing delayed of this battle may act once it is given up.
             ++FBattleGen;
             FBattle.FAIvsAI = false;
-            if (FBattle.FRecordResult) {
+            HandScreenToSession();
+            if (FSession->Surrender()) {
               FBattle.FRecordResult = false;
               FProfiles.RecordGameResult(FBattle.FAILevel, FBattle.FAIProfile.AIElo, grLoss);
               SaveProfiles();

@@ -1,6 +1,6 @@
-// The game window: owns the one live battle, the screens (pages of one stack), the
-// overlays, the battle log, the timers and the background jobs. It starts the game in
-// order, routes the Escape/Back chain, suspends and resumes the battle and shuts down
+// The game window: a view of the battle session (which owns the live battle), the screens
+// (pages of one stack), the overlays, the battle log, the timers and the background jobs. It starts
+// the game in order, routes the Escape/Back chain, suspends and resumes the battle and shuts down
 // orderly. The screens keep their own logic; the window wires them together.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "app/shell/battle_log.h"
 #include "app/shell/message_frame.h"
 #include "app/shell/platform_hooks.h"
+#include "battle/battle_session.h"
 #include "records/profiles.h"
 #include "records/replay.h"
 #include "rules/contract.h"
@@ -54,7 +56,7 @@ enum TPage { pgMenu = 0, pgGame = 1, pgLog = 2, pgResult = 3 };
 // Message kinds of ShowInfo: the status picture "INFO", "WARNING" or "ERROR".
 enum TMsgKind { mkInfo = 0, mkWarning = 1, mkError = 2 };
 
-class TFormMain : public QWidget {
+class TFormMain : public QWidget, private IBattleObserver {
  public:
   // Runs the whole start-up; afterwards the board of mission 0 is shown. AHooks defaults
   // to this platform's hooks.
@@ -105,7 +107,8 @@ class TFormMain : public QWidget {
   void BoardClick(const THexCoord& AHex, Qt::MouseButton AButton);
   // A waypoint of the planned route was dragged (the route already follows it) or let go.
   void WaypointDragged(bool AReleased);
-  // Checks, logs and applies one local action, then the immediate victory check.
+  // Checks one local action with the session, logs and animates it; the session applies
+  // it when the animation ends.
   void DoPlayerAction(const TGameAction& AAction);
   // The long text into the status line, the short one for the report card.
   void SetReport(const std::string& ALong, const std::string& AShort);
@@ -122,7 +125,7 @@ class TFormMain : public QWidget {
   TBattleBottomBar* BottomBar() const { return FBottomBar; }
   // "Konec tahu": asks first when a route is planned or nothing was done (turn_flow.cpp).
   void btnEndTurnClick();
-  // Ends the local side's turn; the computer plays its turn on a background job.
+  // Ends the local side's turn through the session; the next side's commander is asked.
   void EndPlayerTurn();
   // The bottom bar: turn the selected ship (or the planned end facing) by one step,
   // "Loď ukončit", "×" and "Další loď".
@@ -163,7 +166,7 @@ class TFormMain : public QWidget {
   void FleetCommand(const THexCoord& AHex);
   void FleetNext();
   const std::vector<TGameAction>& FleetActions() const { return FFleetActs; }
-  // The end of the battle (battle_end.cpp).
+  // The end of the battle (battle_end.cpp): the session decides, the window shows.
   void CheckGameOver(TVictoryTiming ATiming);
   void ShowGameOver(const TEndGameDecision& ADecision);
   void ShowResultScreen(const QString& APicture, const QString& ATitle, const QString& ASubtitle);
@@ -214,7 +217,11 @@ class TFormMain : public QWidget {
   TProfileManager& Profiles() { return FProfiles; }
   TBackgroundJobs& Jobs() { return FJobs; }
   TGfxHelper* Gfx() const { return FGfx.get(); }
-  TReplay& Replay() { return FReplay; }
+  TReplay& Replay() { return FSession->Replay(); }
+  TBattleSession& Session() { return *FSession; }
+  // The battle as set up on the screen (mission, bonuses, mode) becomes the session's:
+  // seats from the mode, counting from FRecordResult, an empty replay (session_view.cpp).
+  void StartSession();
   bool FirstRun() const { return FFirstRun; }
   bool Animating() const { return FBattle.FAnimating; }
   bool KeepScreenOn() const { return FScreenOn; }
@@ -322,9 +329,21 @@ class TFormMain : public QWidget {
   void PlanClick(const THexCoord& AHex, const std::string& ADesc);
   void EnemyClick(int AUnit, const std::string& ADesc);
   void FinishPlayerAction(const TGameAction& AAction);
-  void RunAITurn();
-  void PlayNextAIAction();
-  void FinishAIReplay();
+
+  // The window as the session's observer (session_view.cpp).
+  void ActionAccepted(const TSimState& ABefore, const TGameAction& AAction,
+                      const TSimState& AAfter) override;
+  void LogLine(const std::string& ALine) override;
+  void ComputerThinking(Byte ASide) override;
+  void TurnEnded(Byte ASide, const TSimState& AState) override;
+  void SideToMove(Byte ASide, const TSeat& ASeat) override;
+  void BattleOver(const TBattleEnd& AEnd) override;
+  void CreateSession();
+  // A setup or a test may change the screen's battle between moves: the session plays on
+  // from it (its state, the local side, whether it counts).
+  void HandScreenToSession();
+  // The end as the screen shows it: selection off, the record, the result screen.
+  void ShowBattleEnd(const TBattleEnd& AEnd);
 
   std::unique_ptr<IPlatformHooks> FHooks;
   std::mt19937 FRandom;
@@ -336,8 +355,13 @@ class TFormMain : public QWidget {
   bool FFirstRun = false;
   TBattleScreenState FBattle;
   TBattleLog FLog;
-  TReplay FReplay;
   TBackgroundJobs FJobs;
+  std::unique_ptr<IJobRunner> FSessionJobs;  // the computer's searches on FJobs
+  std::unique_ptr<TBattleSession> FSession;
+  // While the session applies a player's action, its end waits for the action's report.
+  bool FHoldEnd = false;
+  std::optional<TBattleEnd> FHeldEnd;
+  bool FComputerTurn = false;  // the session's computer plays a turn (thinking or shown)
   std::unique_ptr<TGfxHelper> FGfx;
 
   int FUIMode = -1;
@@ -346,9 +370,6 @@ class TFormMain : public QWidget {
   THudState FHud;
   // Counts the battles started; delayed work of an older battle finds it changed.
   unsigned FBattleGen = 0;
-  TSimState FAIPendingState;
-  std::vector<TGameAction> FAIPendingActions;
-  size_t FAIReplayIdx = 0;
   TAnimState FAnim;
   // The sailing route of an action: the plan when it leads there, else the cheapest one;
   // at speed 0 only the jump a shot needs.
@@ -367,7 +388,6 @@ class TFormMain : public QWidget {
   size_t FFleetIdx = 0;
   bool FFleetTold = false;
   void LogCaptainBonus(Byte ASide, int ALevel);
-  void ScheduleAIVsAIPause();
   // Hotseat: the side that now moves becomes the local side; the device changes hands.
   void HandOverHotseat();
   void ReplayFinish(const std::string& ATitle, const std::string& ADesc);
