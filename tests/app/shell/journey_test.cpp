@@ -3,6 +3,9 @@
 // moves the captain's rating by the Elo rule and leaves a replay that verifies.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QLineEdit>
 #include <filesystem>
 
@@ -73,7 +76,11 @@ TEST_F(Journey, FirstCaptainFirstBattleWonRatingAndReplay) {
   for (TUnit& u : b.FState.Units)
     if (u.Owner == 2) u.HP = 0;
   W->EndPlayerTurn();
-  Pump();
+  // The computer's reply comes back from a background job; a busy machine may take a while.
+  for (int i = 0; i < 1000 && !b.FGameOver; ++i) {
+    Pump(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_TRUE(b.FGameOver);
   EXPECT_EQ(W->CurrentPage(), pgResult);
   const TPlayerProfile& p = *W->Profiles().GetActive();
