@@ -1,12 +1,11 @@
 #include "cli/cli_common.h"
 
+#include <unistd.h>
 #include <charconv>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "records/state_json.h"
+#include "rules/file_io.h"
 
 namespace kel::cli {
 
@@ -16,18 +15,9 @@ int Fail(const std::string& msg) {
 }
 
 std::optional<std::string> ReadInput(const std::string& arg, std::string& err) {
-  if (arg == "-") {
-    std::ostringstream ss;
-    ss << std::cin.rdbuf();
-    return ss.str();
-  }
+  if (arg == "-") return ReadStreamBytes(STDIN_FILENO, "standardní vstup", err);
   if (!arg.empty() && (arg.front() == '{' || arg.front() == '[')) return arg;
-  std::ifstream f(arg, std::ios::binary);
-  if (!f) {
-    err = "nelze číst soubor: " + arg;
-    return std::nullopt;
-  }
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return ReadFileBytes(arg, err);
 }
 
 std::optional<TSimState> LoadState(const std::string& arg, std::string& err) {

@@ -1,4 +1,5 @@
 // Replays on the command line: verify recordings, show them, pack and unpack them.
+#include <unistd.h>
 #include <iostream>
 #include <sstream>
 
@@ -59,8 +60,9 @@ int Show(const std::string& file) {
 }
 
 int Pack(const std::string& file) {
-  const auto bytes = ReadFileBytes(file);
-  if (!bytes) return Fail("nelze číst soubor: " + file);
+  std::string err;
+  const auto bytes = ReadFileBytes(file, err);
+  if (!bytes) return Fail(err);
   std::string_view text = *bytes;
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   TReplay r;
@@ -70,10 +72,11 @@ int Pack(const std::string& file) {
 }
 
 int Unpack() {
-  std::ostringstream in;
-  in << std::cin.rdbuf();
+  std::string err;
+  const auto in = ReadStreamBytes(STDIN_FILENO, "standardní vstup", err);
+  if (!in) return Fail(err);
   std::string text;
-  if (!UnpackReplayText(Trim(in.str()), text)) return Fail("text nejde rozbalit");
+  if (!UnpackReplayText(Trim(*in), text)) return Fail("text nejde rozbalit");
   TReplay r;
   if (!r.FromJson(JsonParse(text))) return Fail("rozbalený text není záznam bitvy");
   std::cout << text << "\n";

@@ -327,10 +327,11 @@ bool TProfileManager::Load(std::string& note) {
     note = "soubor kapitánů nejde přečíst: " + path + " (" + std::strerror(errno) + ")";
     return false;
   }
-  FDamagedBytes = S_ISREG(sb.st_mode) ? ReadFileBytes(path) : std::nullopt;
+  std::string readErr;
+  FDamagedBytes = ReadFileBytes(path, readErr);
   if (!FDamagedBytes) {
     FDamagedUnsaved = true;
-    note = "soubor kapitánů nejde přečíst: " + path;
+    note = "soubor kapitánů nejde přečíst: " + readErr;
     return false;
   }
   std::string_view text = *FDamagedBytes;

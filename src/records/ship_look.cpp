@@ -235,9 +235,10 @@ bool LoadLook(std::string& AResult) {
                                                   : " — " + std::string(std::strerror(e)));
     return false;
   }
-  const auto bytes = S_ISREG(sb.st_mode) ? ReadFileBytes(path) : std::nullopt;
+  std::string err;
+  const auto bytes = ReadFileBytes(path, err);
   if (!bytes) {
-    AResult = path + " — soubor nejde přečíst";
+    AResult = err;
     return false;
   }
   if (!LookFromJson(*bytes)) {

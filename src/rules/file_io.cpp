@@ -3,24 +3,89 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace kel {
 
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-  // A folder opens like a file and then throws on the first read; readers never throw.
-  try {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) return std::nullopt;
-    return s;
-  } catch (...) {
+namespace {
+
+// Whole megabytes, rounded up: a file one byte past 32 MB shows as 33.
+std::string Mb(std::uint64_t ABytes) {
+  return std::to_string((ABytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+std::string TooBig(std::uint64_t ABytes, size_t AMax, const std::string& AName) {
+  return "soubor je příliš velký (" + Mb(ABytes) + ", nejvýš " + Mb(AMax) + "): " + AName;
+}
+
+// Reads to the end, but never more than AMax + 1 bytes: one byte past the limit tells.
+bool ReadAtMost(int fd, size_t AMax, std::string& out) {
+  char buf[1 << 16];
+  while (out.size() <= AMax) {
+    const size_t want = std::min(sizeof buf, AMax + 1 - out.size());
+    const ssize_t n = ::read(fd, buf, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileBytes(const std::string& path, std::string& err,
+                                         size_t AMaxBytes) {
+  // Non-blocking, so a FIFO without a writer cannot hold the open; it is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int e = errno;
+    err = "nelze číst soubor: " + path;
+    if (e != ENOENT && e != ENOTDIR) err += " (" + SystemErrorText(e) + ")";
     return std::nullopt;
   }
+  struct stat sb {};
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    err = "soubor není běžný soubor: " + path;
+  } else if (static_cast<std::uint64_t>(sb.st_size) > AMaxBytes) {
+    err = TooBig(static_cast<std::uint64_t>(sb.st_size), AMaxBytes, path);
+  } else {
+    std::string s;
+    s.reserve(static_cast<size_t>(sb.st_size));
+    if (!ReadAtMost(fd, AMaxBytes, s))
+      err = "nelze číst soubor: " + path + " (" + SystemErrorText(errno) + ")";
+    else if (s.size() > AMaxBytes)  // grew while being read
+      err = TooBig(s.size(), AMaxBytes, path);
+    else
+      bytes = std::move(s);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+  std::string err;
+  return ReadFileBytes(path, err);
+}
+
+std::optional<std::string> ReadStreamBytes(int fd, const std::string& name, std::string& err,
+                                           size_t AMaxBytes) {
+  std::string s;
+  if (!ReadAtMost(fd, AMaxBytes, s)) {
+    err = "nelze číst " + name + " (" + SystemErrorText(errno) + ")";
+    return std::nullopt;
+  }
+  if (s.size() > AMaxBytes) {
+    err = name + " je příliš dlouhý (nejvýš " + Mb(AMaxBytes) + ")";
+    return std::nullopt;
+  }
+  return s;
 }
 
 std::string SystemErrorText(int e) {

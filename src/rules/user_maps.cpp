@@ -146,11 +146,10 @@ std::vector<TUserMapFile> ListUserMaps(const std::string& folder) {
   std::sort(out.begin(), out.end(),
             [](const TUserMapFile& a, const TUserMapFile& b) { return a.Path < b.Path; });
   for (TUserMapFile& f : out) {
-    std::error_code sec;
-    const auto size = fs::file_size(f.Path, sec);
-    const auto bytes = !sec && size <= kMaxMapFileBytes ? ReadFileBytes(f.Path) : std::nullopt;
+    std::string err;
+    const auto bytes = ReadFileBytes(f.Path, err, kMaxMapFileBytes);
     if (!bytes) {
-      f.Read.Messages.push_back(Fmt("CHYBA soubor %s nejde přečíst", f.Path));
+      f.Read.Messages.push_back("CHYBA " + err);
       continue;
     }
     f.Read = ReadMapText(*bytes);

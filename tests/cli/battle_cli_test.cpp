@@ -39,6 +39,8 @@ TEST(BattleCli, BadInputGetsOneLineAndExit2) {
       {"battle --map 9 --royal 1 --pirates 1", "mapa 9 neexistuje"},
       {"battle --map CAMP_05:99 --royal 1 --pirates 1", "CAMP_05 má mapy 1..6, ne 99"},
       {"battle --map nowhere.json:1 --royal 1 --pirates 1", "nelze číst soubor: nowhere.json"},
+      {"battle --map /:1 --royal 1 --pirates 1", "soubor není běžný soubor: /"},
+      {"battle --map /dev/zero:1 --royal 1 --pirates 1", "soubor není běžný soubor: /dev/zero"},
       {"battle --map 0 --royal 1 --pirates 1 --seed 0", "--seed musí být číslo 1..4294967295"},
       {"battle --map 0 --royal 1 --pirates 1 --seed 4294967296", "--seed musí být číslo"},
       {"battle --map 0 --royal 1 --pirates 1 --seed", "--seed potřebuje hodnotu"},
