@@ -5,10 +5,14 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 namespace kel {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -116,8 +120,42 @@ std::string SystemErrorText(int e) {
   }
 }
 
+namespace {
+
+// A writer killed before its rename leaves "NAME.tmpXXXXXX" behind. Younger ones may be a
+// write in progress in another process, so they stay.
+constexpr auto kStaleTempAge = std::chrono::minutes(10);
+
+bool IsOwnTempName(std::string_view n) {
+  constexpr std::string_view kTag = ".tmp";
+  constexpr size_t kRandom = 6;  // mkstemp's letters and digits
+  if (n.size() <= kTag.size() + kRandom) return false;
+  const std::string_view base = n.substr(0, n.size() - kTag.size() - kRandom);
+  if (n.substr(base.size(), kTag.size()) != kTag) return false;
+  for (char c : n.substr(n.size() - kRandom))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  // Only the kinds of file we write: JSON (with its ".bad" copies) and exported text.
+  return base.find(".json") != std::string_view::npos || base.ends_with(".txt");
+}
+
+void RemoveStaleTemps(const fs::path& ADir) {
+  std::error_code ec;
+  const auto cutoff = fs::file_time_type::clock::now() - kStaleTempAge;
+  for (fs::directory_iterator it(ADir.empty() ? fs::path(".") : ADir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!IsOwnTempName(it->path().filename().string())) continue;
+    std::error_code fe;
+    if (!fs::is_regular_file(it->symlink_status(fe))) continue;
+    const auto t = fs::last_write_time(it->path(), fe);
+    if (!fe && t < cutoff) fs::remove(it->path(), fe);
+  }
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& err,
                      unsigned mode) {
+  RemoveStaleTemps(fs::path(path).parent_path());
   std::string tmpl = path + ".tmpXXXXXX";
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {

@@ -26,7 +26,8 @@ std::optional<std::string> ReadStreamBytes(int AFd, const std::string& AName, st
 // Writes a temporary file in the same folder, flushes it to disk and renames it over
 // APath, so a crash or a full disk leaves the old file whole. AMode sets the permissions
 // of the new file (0600 for files holding secrets). False with AError on any failure;
-// the old file is then untouched.
+// the old file is then untouched. First it removes the temporary files that writers
+// killed in that folder left behind, once they are ten minutes old.
 bool WriteFileAtomic(const std::string& APath, std::string_view ABytes, std::string& AError,
                      unsigned AMode = 0644);
 

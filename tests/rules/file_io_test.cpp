@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,6 +105,44 @@ TEST_F(FileIo, StreamsStopPastTheLimit) {
   EXPECT_FALSE(ReadStreamBytes(zero, "standardní vstup", err).has_value());
   EXPECT_EQ(err, "standardní vstup je příliš dlouhý (nejvýš 32 MB)");
   ::close(zero);
+}
+
+// Temporary files of killed writes go when the folder is next written to, once they are
+// old enough that no other process can still be writing them; anything else stays.
+TEST_F(FileIo, WritingRemovesStaleTemporaryFilesOnly) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(11);
+  struct TCase {
+    const char* Name;
+    bool Old;
+    bool Stays;
+  } const cases[] = {
+      {"bitva_1.json.tmpA1b2C3", true, false},
+      {"kel_players.json.bad2.tmpzzzzzz", true, false},
+      {"keelhauls_battle_log.txt.tmp000000", true, false},
+      {"bitva_2.json.tmpQwErTy", false, true},  // may be another process's write
+      {"poznamky.tmp", true, true},
+      {"a.json.tmp12345", true, true},
+      {"a.json.tmp1234567", true, true},
+      {"a.json.tmp12345-", true, true},
+      {".tmpABCDEF", true, true},
+      {"obrazek.png.tmpABCDEF", true, true},
+      {"bitva_3.json", true, true},
+  };
+  for (const TCase& c : cases) {
+    Put(c.Name, "x");
+    if (c.Old) fs::last_write_time(Dir / c.Name, old);
+  }
+  fs::create_directory(Dir / "slozka.json.tmpABCDEF");
+  fs::last_write_time(Dir / "slozka.json.tmpABCDEF", old);
+
+  std::string err;
+  ASSERT_TRUE(WriteFileAtomic((Dir / "novy.json").string(), "{}", err)) << err;
+  for (const TCase& c : cases) EXPECT_EQ(fs::exists(Dir / c.Name), c.Stays) << c.Name;
+  EXPECT_TRUE(fs::is_directory(Dir / "slozka.json.tmpABCDEF"));
+  EXPECT_EQ(*ReadFileBytes((Dir / "novy.json").string()), "{}");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir)) ++files;
+  EXPECT_EQ(files, 10u);  // the eight that stay, the folder and the new file: no temporary left
 }
 
 }  // namespace
