@@ -1,6 +1,7 @@
 // Saves survive a kill at any moment: a helper process saves one kind of player file in a
 // loop through the game's writers and is killed (SIGKILL) at a random moment, many times
-// over; each file must then be the old or the new version, whole.
+// over; each file must then be the old or the new version, whole, and the temporary files
+// of interrupted saves must not pile up.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -95,8 +96,16 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewFileWhole) {
     ASSERT_TRUE(bytes == expected[k][0] || bytes == expected[k][1])
         << SaveKindName(kind) << " after kill " << i << ": " << bytes.size()
         << " bytes, neither version";
-    for (const std::string& t : TempFiles(work))
+    const std::set<std::string> temps = TempFiles(work);
+    for (const std::string& t : temps)
       if (!tempsBefore.count(t)) ++torn[k];
+    // No pile-up: the helper's first save removed the stale ones, so only the save the kill
+    // interrupted may have left its temporary file.
+    ASSERT_LE(temps.size(), 1u) << SaveKindName(kind) << " after kill " << i;
+    // Stale at once instead of ten minutes later.
+    for (const std::string& t : temps)
+      std::filesystem::last_write_time(
+          JoinPath(work, t), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   }
   // Otherwise every kill fell between two saves and proved nothing.
   for (size_t k = 0; k < 4; ++k)
