@@ -125,6 +125,7 @@ bool TBattleSession::EndTurn() {
 void TBattleSession::EndSideTurn() {
   const Byte side = FState.ActivePlayer;
   const bool computerEnded = Seat(side).Kind == skComputer;
+  for (IBattleObserver* o : FObservers) o->TurnEnding(side, FState);
   FState.EndTurn();
   for (IBattleObserver* o : FObservers) o->TurnEnded(side, FState);
   if (computerEnded && Seat(FState.ActivePlayer).Kind == skComputer && FTurnPause) {

@@ -87,6 +87,8 @@ class IBattleObserver {
   virtual void LogLine(const std::string& /*ALine*/) {}
   // The computer of ASide starts searching its turn.
   virtual void ComputerThinking(Byte /*ASide*/) {}
+  // ASide's turn is about to end; AState is the battle before EndTurn (what peers hash).
+  virtual void TurnEnding(Byte /*ASide*/, const TSimState& /*AState*/) {}
   // ASide's turn was ended; AState is the battle after EndTurn (the next side moves).
   virtual void TurnEnded(Byte /*ASide*/, const TSimState& /*AState*/) {}
   // A captain's or a peer's side is to move now (the hotseat hands the device over).
