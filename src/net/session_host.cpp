@@ -16,7 +16,20 @@ TSessionNetHost::~TSessionNetHost() {
 }
 
 bool TSessionNetHost::NetCanPlayRemote() const {
-  return !FShowing && !FSession.Thinking() && !FSession.Replaying();
+  return !FShowing && !FSession.Thinking() && !FSession.Replaying() &&
+         (!CanPlayRemote || CanPlayRemote());
+}
+
+void TSessionNetHost::NetAfterRemoteAction() {
+  if (OnAfterRemoteAction) OnAfterRemoteAction();
+}
+
+void TSessionNetHost::NetLocalTurnStarted() {
+  if (OnLocalTurnStarted) OnLocalTurnStarted();
+}
+
+void TSessionNetHost::NetQueueDrained() {
+  if (OnQueueDrained) OnQueueDrained();
 }
 
 void TSessionNetHost::NetStartBattle(const TNetStartInfo& AInfo) {
@@ -64,6 +77,7 @@ std::string TSessionNetHost::NetApplyRemote(const TGameAction& AAction) {
 
 void TSessionNetHost::NetRemoteTurnEnded() {
   FSession.CheckGameOver(vtEndOfTurn);
+  if (OnRemoteTurnEnded) OnRemoteTurnEnded();
 }
 
 void TSessionNetHost::NetEndTurn() {

@@ -4,6 +4,10 @@
 // reports them; the computer may command the own fleet (command line, tests) or a captain
 // plays it by hand (the window).
 //
+// Own actions (TBattleSession::Play or the computer), own turn ends (TBattleSession::EndTurn)
+// and the session's result reach the controller through the session's events: a screen
+// only plays through the session.
+//
 // Threads: the owner's thread; the queue is the owner's (the window's Qt queue, the
 // command line's pumped queue).
 #pragma once
@@ -34,8 +38,15 @@ class TSessionNetHost final : public INetBattleHost, public IBattleObserver {
   // Shows the peer's action before it lands (the window's animation); AApply must be called
   // once. Without one the action lands at the next pass of the queue.
   TPresenter Presenter;
-  // Seen by the owner: the start, the transport snapshot, log lines, emotes.
+  // Hooks of a screen; all optional. CanPlayRemote: false while an animation runs or a
+  // dialog is open (queued peer work then waits for TNetBattle::Pump).
+  std::function<bool()> CanPlayRemote;
+  // After the session was started for the networked battle (seats set, nothing played yet).
   std::function<void(const TNetStartInfo&)> OnStarted;
+  std::function<void()> OnAfterRemoteAction;
+  std::function<void()> OnRemoteTurnEnded;
+  std::function<void()> OnLocalTurnStarted;
+  std::function<void()> OnQueueDrained;
   std::function<void(const TTransportInfo&)> OnInfo;
   std::function<void(const std::string&)> OnLog;
   std::function<void(int)> OnEmote;
@@ -47,12 +58,12 @@ class TSessionNetHost final : public INetBattleHost, public IBattleObserver {
   void NetStartBattle(const TNetStartInfo& AInfo) override;
   void NetPlayRemote(const TGameAction& AAction, std::function<void()> AOnDone) override;
   std::string NetApplyRemote(const TGameAction& AAction) override;
-  void NetAfterRemoteAction() override {}
+  void NetAfterRemoteAction() override;
   void NetRemoteTurnEnded() override;
   void NetEndTurn() override;
   void NetOwnTurnExpired() override {}
-  void NetLocalTurnStarted() override {}
-  void NetQueueDrained() override {}
+  void NetLocalTurnStarted() override;
+  void NetQueueDrained() override;
   void NetInfoChanged(const TTransportInfo& AInfo) override;
   void NetOpponentEmote(int ACode) override;
   void NetLog(const std::string& ALine) override;
