@@ -81,8 +81,9 @@ using TSend = std::function<TAnswer(const TRequest&)>;
 struct TReply {
   int Status = 0;
   Json Body;
-  std::string Err() const { return Body.value("err", std::string()); }
-  bool Ok() const { return Body.value("ok", false); }
+  // A request that got no answer (the service was killed) has no body at all.
+  std::string Err() const { return Body.is_object() ? Body.value("err", std::string()) : ""; }
+  bool Ok() const { return Body.is_object() && Body.value("ok", false); }
 };
 
 inline TReply Call(const TSend& ASend, const std::string& ARoute, const std::string& AToken,
