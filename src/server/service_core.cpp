@@ -731,10 +731,15 @@ struct TServiceRoutes {
 
   // -- transactions --
 
-  // Runs AWork inside a write transaction; a failed commit is a server error.
+  // Runs AWork inside a write transaction; a server error rolls it back, and so does a
+  // failed commit.
   static TReply Write(TCtx& c, const std::function<TReply()>& AWork) {
     if (c.Db.Begin(true) != deNone) return ServerFail();
     TReply r = AWork();
+    if (r.Status >= 500) {
+      c.Db.Rollback();
+      return r;
+    }
     if (c.Db.Commit() != deNone) {
       c.Db.Rollback();
       return ServerFail();
@@ -1198,6 +1203,33 @@ struct TServiceRoutes {
 
   // -- games: play --
 
+  using TGameWork = std::function<TReply(TGame&, std::vector<TSide>&, int)>;
+
+  // A write on one game under its lock by one of its players; half-turns past their time
+  // pass first, and the game is saved with the answer.
+  static TReply OnGame(TCtx& c, std::int64_t AId, const TGameWork& AWork) {
+    return Write(c, [&]() -> TReply {
+      TGame g;
+      std::vector<TSide> sides;
+      int side = 0;
+      if (auto fail = LockGame(c, AId, g, sides, side)) return *fail;
+      Expire(c, g, sides);
+      TReply r = AWork(g, sides, side);
+      return r.Status >= 500 ? r : Commit(c, g, std::move(r));
+    });
+  }
+
+  static TReply NotRunning() { return Fail(409, "not_running", "hra neběží"); }
+
+  // Whether the caller may play half-turn ATurn now.
+  static std::optional<TReply> TurnCheck(const TGame& g, int ASide, std::int64_t ATurn) {
+    if (ATurn < g.Turn && SideOfTurn(g, static_cast<int>(ATurn)) == ASide)
+      return Fail(409, "deadline", "čas tahu vypršel");
+    if (ASide != g.SideToMove) return Fail(409, "not_your_turn", "nejsi na tahu");
+    if (ATurn != g.Turn) return Fail(409, "bad_turn", "jiný půltah");
+    return std::nullopt;
+  }
+
   static TReply Act(TCtx& c) {
     TArgs a(c.Body);
     const std::int64_t id = a.Int("game_id", std::nullopt, 1, INT64_MAX);
@@ -1205,29 +1237,22 @@ struct TServiceRoutes {
     const std::int64_t turn = a.Int("turn", std::nullopt, 0);
     const std::string data = a.Object("data", 2000);
     if (a.Failed()) return a.Error();
-    std::int64_t stored = 0;
-    TReply reply = Write(c, [&]() -> TReply {
-      TGame g;
-      std::vector<TSide> sides;
-      int side = 0;
-      if (auto fail = LockGame(c, id, g, sides, side)) return *fail;
-      Expire(c, g, sides);
-      if (g.Status != "running") return Commit(c, g, Fail(409, "not_running", "hra neběží"));
+    bool refereed = false;
+    TReply reply = OnGame(c, id, [&](TGame& g, std::vector<TSide>& sides, int side) -> TReply {
+      if (g.Status != "running") return NotRunning();
       if (seq != g.LastSeq + 1) {
         TReply r = Fail(409, "bad_seq", "čekám jiné pořadí akce");
         r.Body["expected"] = g.LastSeq + 1;
-        return Commit(c, g, r);
+        return r;
       }
-      if (turn < g.Turn && SideOfTurn(g, static_cast<int>(turn)) == side)
-        return Commit(c, g, Fail(409, "deadline", "čas tahu vypršel"));
-      if (side != g.SideToMove) return Commit(c, g, Fail(409, "not_your_turn", "nejsi na tahu"));
-      if (turn != g.Turn) return Commit(c, g, Fail(409, "bad_turn", "jiný půltah"));
+      if (auto fail = TurnCheck(g, side, turn)) return *fail;
       const TRefGame rg = RefGame(g, sides);
+      refereed = true;
       const std::string refusal =
           c.Core.FReferee.Act(rg, History(c, g, rg), OwnerOfSide(g.SetupJson, side), data, seq);
       if (!refusal.empty()) {
         Void(c, g, "illegal");
-        return Commit(c, g, Fail(409, "illegal", "tah neodpovídá pravidlům: " + refusal));
+        return Fail(409, "illegal", "tah neodpovídá pravidlům: " + refusal);
       }
       if (c.Db.Exec("INSERT INTO actions (game_id, seq, turn, side, data, created)"
                     " VALUES (?, ?, ?, ?, ?, ?)",
@@ -1236,13 +1261,12 @@ struct TServiceRoutes {
       g.LastSeq = seq;
       g.Updated = c.Now;
       g.Dirty = true;
-      stored = g.Id;
       TReply r = Ok();
       r.Body["seq"] = seq;
-      return Commit(c, g, r);
+      return r;
     });
     // A copy ahead of what was stored is rebuilt on its next use.
-    if (reply.Status != 200 && stored) c.Core.FReferee.Forget(stored);
+    if (reply.Status >= 500 && refereed) c.Core.FReferee.Forget(id);
     return reply;
   }
 
@@ -1254,32 +1278,27 @@ struct TServiceRoutes {
     const std::int64_t flags = a.Int("flags", 0, 0, 255);
     const std::int64_t result = a.Int("result", 0, 0, 2);
     if (a.Failed()) return a.Error();
-    return Write(c, [&]() -> TReply {
-      TGame g;
-      std::vector<TSide> sides;
-      int side = 0;
-      if (auto fail = LockGame(c, id, g, sides, side)) return *fail;
-      Expire(c, g, sides);
-      if (g.Status != "running") return Commit(c, g, Fail(409, "not_running", "hra neběží"));
+    bool refereed = false;
+    TReply reply = OnGame(c, id, [&](TGame& g, std::vector<TSide>& sides, int side) -> TReply {
+      if (g.Status != "running") return NotRunning();
       if (flags != 0) {
         Void(c, g, (flags & 2) ? "desync" : "illegal");
-        return Commit(c, g, GameReply(c, g, sides));
+        return GameReply(c, g, sides);
       }
-      if (turn < g.Turn && SideOfTurn(g, static_cast<int>(turn)) == side)
-        return Commit(c, g, Fail(409, "deadline", "čas tahu vypršel"));
-      if (side != g.SideToMove) return Commit(c, g, Fail(409, "not_your_turn", "nejsi na tahu"));
-      if (turn != g.Turn) return Commit(c, g, Fail(409, "bad_turn", "jiný půltah"));
+      if (auto fail = TurnCheck(g, side, turn)) return *fail;
       const TRefGame rg = RefGame(g, sides);
       const std::vector<TRefAction> history = History(c, g, rg);
       // Hash 0 is a report riding on an end without a state to compare.
       if (hash != 0 && hash != c.Core.FReferee.HashNow(rg, history)) {
         Void(c, g, "desync");
-        return Commit(c, g, GameReply(c, g, sides));
+        return GameReply(c, g, sides);
       }
-      c.Db.Exec(
-          "UPDATE game_sides SET last_hash = ?, last_turn_hash = ?, missed = 0"
-          " WHERE game_id = ? AND side = ?",
-          {hash != 0 ? TDbValue(hash) : TDbValue(nullptr), turn, g.Id, std::int64_t(side)});
+      if (c.Db.Exec("UPDATE game_sides SET last_hash = ?, last_turn_hash = ?, missed = 0"
+                    " WHERE game_id = ? AND side = ?",
+                    {hash != 0 ? TDbValue(hash) : TDbValue(nullptr), turn, g.Id,
+                     std::int64_t(side)}) != deNone)
+        return ServerFail();
+      refereed = true;
       c.Core.FReferee.EndHalfTurn(rg, history);
       ++g.Turn;
       g.SideToMove = 3 - side;
@@ -1288,8 +1307,10 @@ struct TServiceRoutes {
       g.Dirty = true;
       sides = LoadSides(c.Db, g.Id);
       if (result != 0) Claim(c, g, sides, side, static_cast<int>(result));
-      return Commit(c, g, GameReply(c, g, sides));
+      return GameReply(c, g, sides);
     });
+    if (reply.Status >= 500 && refereed) c.Core.FReferee.Forget(id);
+    return reply;
   }
 
   static TReply Report(TCtx& c) {
@@ -1298,18 +1319,13 @@ struct TServiceRoutes {
     const std::int64_t flags = a.Int("flags", 0, 0, 255);
     const std::int64_t result = a.Int("result", 0, 0, 2);
     if (a.Failed()) return a.Error();
-    return Write(c, [&]() -> TReply {
-      TGame g;
-      std::vector<TSide> sides;
-      int side = 0;
-      if (auto fail = LockGame(c, id, g, sides, side)) return *fail;
-      Expire(c, g, sides);
-      if (g.Status != "running") return Commit(c, g, Fail(409, "not_running", "hra neběží"));
+    return OnGame(c, id, [&](TGame& g, std::vector<TSide>& sides, int side) -> TReply {
+      if (g.Status != "running") return NotRunning();
       if (flags != 0)
         Void(c, g, (flags & 2) ? "desync" : "illegal");
       else if (result != 0)
         Claim(c, g, sides, side, static_cast<int>(result));
-      return Commit(c, g, GameReply(c, g, sides));
+      return GameReply(c, g, sides);
     });
   }
 
@@ -1317,12 +1333,7 @@ struct TServiceRoutes {
     TArgs a(c.Body);
     const std::int64_t id = a.Int("game_id", std::nullopt, 1, INT64_MAX);
     if (a.Failed()) return a.Error();
-    return Write(c, [&]() -> TReply {
-      TGame g;
-      std::vector<TSide> sides;
-      int side = 0;
-      if (auto fail = LockGame(c, id, g, sides, side)) return *fail;
-      Expire(c, g, sides);
+    return OnGame(c, id, [&](TGame& g, std::vector<TSide>& sides, int side) -> TReply {
       bool cancelled = false;
       if (g.Status == "open" || g.Status == "paired") {
         if (side != 1 && g.Status == "open")
@@ -1334,7 +1345,7 @@ struct TServiceRoutes {
       }
       TReply r = GameReply(c, g, sides);
       r.Body["cancelled"] = cancelled;
-      return Commit(c, g, r);
+      return r;
     });
   }
 
@@ -1342,11 +1353,7 @@ struct TServiceRoutes {
     TArgs a(c.Body);
     const std::int64_t id = a.Int("game_id", std::nullopt, 1, INT64_MAX);
     if (a.Failed()) return a.Error();
-    return Write(c, [&]() -> TReply {
-      TGame g;
-      std::vector<TSide> sides;
-      int side = 0;
-      if (auto fail = LockGame(c, id, g, sides, side)) return *fail;
+    return OnGame(c, id, [&](TGame& g, std::vector<TSide>& sides, int side) -> TReply {
       if (g.Status != "paired") return Fail(409, "not_paired", "hra nečeká na start");
       c.Db.Exec("UPDATE game_sides SET ready = 1 WHERE game_id = ? AND side = ?",
                 {g.Id, std::int64_t(side)});
@@ -1355,7 +1362,7 @@ struct TServiceRoutes {
       if (other && other->Ready) Start(c, g);
       g.Updated = c.Now;
       g.Dirty = true;
-      return Commit(c, g, GameReply(c, g, sides));
+      return GameReply(c, g, sides);
     });
   }
 
@@ -1369,22 +1376,11 @@ struct TServiceRoutes {
     if (!g) return Fail(404, "no_game", "hra neexistuje");
     std::vector<TSide> sides = LoadSides(c.Db, id);
     if (MySide(sides, c.Me) == 0) return Fail(403, "not_player", "v této hře nejsi");
-    // A half-turn past its time passes on the next look at the game.
-    if (g->Status == "running" && c.Now > g->Deadline + c.Core.FCfg.GraceSeconds * 1000LL) {
-      TReply fail;
-      bool failed = false;
-      Write(c, [&]() -> TReply {
-        int side = 0;
-        if (auto f = LockGame(c, id, *g, sides, side)) {
-          fail = *f;
-          failed = true;
-          return fail;
-        }
-        Expire(c, *g, sides);
-        return Commit(c, *g, Ok());
+    // A half-turn past its time passes on the next look at the game: a read, until then.
+    if (g->Status == "running" && c.Now > g->Deadline + c.Core.FCfg.GraceSeconds * 1000LL)
+      return OnGame(c, id, [&](TGame& AGame, std::vector<TSide>& ASides, int) -> TReply {
+        return GameReply(c, AGame, ASides, sinceSeq, sinceEmote);
       });
-      if (failed) return fail;
-    }
     return GameReply(c, *g, sides, sinceSeq, sinceEmote);
   }
 
@@ -1393,13 +1389,8 @@ struct TServiceRoutes {
     const std::int64_t id = a.Int("game_id", std::nullopt, 1, INT64_MAX);
     const std::int64_t code = a.Int("code", std::nullopt, 1, 9);
     if (a.Failed()) return a.Error();
-    return Write(c, [&]() -> TReply {
-      TGame g;
-      std::vector<TSide> sides;
-      int side = 0;
-      if (auto fail = LockGame(c, id, g, sides, side)) return *fail;
-      if (g.Status != "running" && g.Status != "paired")
-        return Fail(409, "not_running", "hra neběží");
+    return OnGame(c, id, [&](TGame& g, std::vector<TSide>&, int side) -> TReply {
+      if (g.Status != "running" && g.Status != "paired") return NotRunning();
       std::vector<TDbRow> rows;
       if (c.Db.Exec("INSERT INTO emotes (game_id, side, code, created) VALUES (?, ?, ?, ?)"
                     " RETURNING id",
@@ -1410,7 +1401,7 @@ struct TServiceRoutes {
       g.Dirty = true;
       TReply r = Ok();
       r.Body["id"] = g.LastEmoteId;
-      return Commit(c, g, r);
+      return r;
     });
   }
 
@@ -1804,9 +1795,12 @@ TAnswer TServiceCore::Handle(const TRequest& AReq) {
     c.MyCallSign = rows[0].Str(1);
     c.MyElo = static_cast<int>(rows[0].Int(2));
     c.MyBot = rows[0].Int(3) != 0;
-    // Presence is written at most every few seconds: polls must not all become writes.
-    if (AReq.NowMs - rows[0].Int(4) >= 5000)
-      db->Exec("UPDATE players SET last_seen = ? WHERE id = ?", {AReq.NowMs, c.Me});
+    // Presence older than a few seconds is refreshed by the next sweep.
+    if (AReq.NowMs - rows[0].Int(4) >= 5000) {
+      std::lock_guard<std::mutex> lock(FPresenceLock);
+      std::int64_t& seen = FPresence[c.Me];
+      seen = std::max(seen, AReq.NowMs);
+    }
   }
   return finish(route->second.Run(c));
 }
@@ -1820,6 +1814,7 @@ void TServiceCore::Sweep(std::int64_t ANowMs) {
   TRequest req;
   req.NowMs = ANowMs;
   TCtx c(*this, *db, req, kEmpty, ANowMs);
+  FlushPresence(*db);
   std::vector<TDbRow> rows;
   db->Exec("SELECT id FROM games WHERE status = 'running' AND deadline < ? LIMIT 500",
            {ANowMs - FCfg.GraceSeconds * 1000LL}, &rows);
@@ -1850,6 +1845,18 @@ void TServiceCore::Sweep(std::int64_t ANowMs) {
     });
   }
   db->Exec("DELETE FROM replays WHERE expires < ?", {ANowMs});
+}
+
+void TServiceCore::FlushPresence(IDb& ADb) {
+  std::unordered_map<std::int64_t, std::int64_t> seen;
+  {
+    std::lock_guard<std::mutex> lock(FPresenceLock);
+    seen.swap(FPresence);
+  }
+  if (seen.empty() || ADb.Begin(true) != deNone) return;
+  for (const auto& [id, at] : seen)
+    ADb.Exec("UPDATE players SET last_seen = ? WHERE id = ? AND last_seen < ?", {at, id, at});
+  if (ADb.Commit() != deNone) ADb.Rollback();
 }
 
 // ---- the operator's commands --------------------------------------------------------------

@@ -97,6 +97,11 @@ class TServiceCore {
   };
   std::unordered_map<std::string, TBucket> FBuckets;
   std::int64_t FBucketsPruned = 0;
+  // Presence seen since the last sweep, written in one transaction by the sweeper: a poll
+  // stays a read.
+  std::mutex FPresenceLock;
+  std::unordered_map<std::int64_t, std::int64_t> FPresence;
+  void FlushPresence(IDb& ADb);
 
   // Seconds to wait, 0 when the request may pass.
   int RateCheck(const std::string& AKey, double APerSecond, double ABurst, std::int64_t ANowMs);
