@@ -1,40 +1,26 @@
 #include "server/referee.h"
 
 #include "battle/battle_session.h"
+#include "net/net_battle.h"
 #include "records/action_wire.h"
 #include "records/json_writer.h"
 #include "records/state_hash.h"
 #include "rules/missions.h"
 
 namespace kel {
-namespace {
 
-std::int64_t IntOf(const Json& AObj, const char* AKey, std::int64_t ADefault) {
-  if (!AObj.is_object()) return ADefault;
-  const auto it = AObj.find(AKey);
-  if (it == AObj.end() || !it->is_number_integer()) return ADefault;
-  return it->get<std::int64_t>();
-}
-
-bool BoolOf(const Json& AObj, const char* AKey) {
-  if (!AObj.is_object()) return false;
-  const auto it = AObj.find(AKey);
-  if (it == AObj.end()) return false;
-  if (it->is_boolean()) return it->get<bool>();
-  return it->is_number_integer() && it->get<std::int64_t>() != 0;
-}
-
-}  // namespace
-
+// The setup and sides are read by the peers' own readers, so the service builds exactly the
+// battle both copies build.
 Byte OwnerOfSide(const std::string& ASetupJson, int ASide) {
-  const Byte host = IntOf(JsonParse(ASetupJson), "hside", 1) == 2 ? 2 : 1;
+  TNetSetup setup;
+  SetupFromJson(JsonParse(ASetupJson), setup);
+  const Byte host = setup.HostOwner == 2 ? 2 : 1;
   return ASide == 1 ? host : static_cast<Byte>(3 - host);
 }
 
 bool SetupIsPlayable(const std::string& ASetupJson) {
-  const Json setup = JsonParse(ASetupJson);
-  const std::int64_t m = IntOf(setup, "mission", -1);
-  return m >= 0 && m < BuiltInMissionCount;
+  TNetSetup setup;
+  return SetupFromJson(JsonParse(ASetupJson), setup);
 }
 
 struct TReferee::TBattle {
@@ -60,16 +46,16 @@ TReferee::TBattle& TReferee::Battle(const TRefGame& AGame, const std::vector<TRe
   if (slot && slot->Turn == AGame.Turn && slot->LastSeq == AGame.LastSeq) return *slot;
   slot = std::make_unique<TBattle>();
   TBattle& b = *slot;
-  const Json setup = JsonParse(AGame.SetupJson);
-  const Json guest = JsonParse(AGame.GuestSideJson);
-  const int mission = static_cast<int>(IntOf(setup, "mission", 0));
+  TNetSetup setup;
+  SetupFromJson(JsonParse(AGame.SetupJson), setup);
+  const int mission = setup.MissionId;
   const Byte hostOwner = OwnerOfSide(AGame.SetupJson, 1);
-  const int hostLvl = static_cast<int>(IntOf(setup, "hl", 0));
-  const int guestLvl = static_cast<int>(IntOf(guest, "lvl", 0));
+  const int hostLvl = setup.HostLvl;
+  const int guestLvl = SideFromJson(JsonParse(AGame.GuestSideJson)).Lvl;
   const TMissionDef def = GetMission(mission);
   TBattleSetup s;
   s.Start = CreateBattleState(def);
-  if (BoolOf(setup, "bonus")) {
+  if (setup.Bonuses) {
     ApplyCaptainBonus(s.Start, 1, hostOwner == 1 ? hostLvl : guestLvl);
     ApplyCaptainBonus(s.Start, 2, hostOwner == 1 ? guestLvl : hostLvl);
   }
