@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,14 +43,21 @@ struct TGameSeats {
 struct TStats {
   std::vector<double> Ms;
   std::int64_t Errors = 0;
+  std::map<std::string, int> Codes;
+  void Fail(const kel::Json& AAnswer) {
+    ++Errors;
+    ++Codes[AAnswer.is_object() ? AAnswer.value("err", std::string("?")) : "no answer"];
+  }
 };
 
 void Report(const char* AName, std::vector<TStats>& AParts, double ASeconds) {
   std::vector<double> all;
   std::int64_t errors = 0;
+  std::map<std::string, int> codes;
   for (TStats& p : AParts) {
     all.insert(all.end(), p.Ms.begin(), p.Ms.end());
     errors += p.Errors;
+    for (const auto& [code, n] : p.Codes) codes[code] += n;
   }
   std::sort(all.begin(), all.end());
   auto at = [&](double q) {
@@ -60,6 +68,7 @@ void Report(const char* AName, std::vector<TStats>& AParts, double ASeconds) {
   std::printf("%-10s %8zu requests  %9.0f /s  median %6.2f ms  p99 %6.2f ms  errors %lld\n", AName,
               all.size(), static_cast<double>(all.size()) / ASeconds, at(0.5), at(0.99),
               static_cast<long long>(errors));
+  for (const auto& [code, n] : codes) std::printf("           %d × %s\n", n, code.c_str());
 }
 
 kel::Json Post(httplib::Client& AClient, const std::string& ARoute, const std::string& AToken,
@@ -68,7 +77,12 @@ kel::Json Post(httplib::Client& AClient, const std::string& ARoute, const std::s
   const auto t = Clock::now();
   auto res = AClient.Post(("/?r=" + ARoute).c_str(), h, ABody, "application/json");
   AMs = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-  return res ? kel::JsonParse(res->body) : kel::Json();
+  if (!res) {
+    kel::Json j = kel::Json::object();
+    j["err"] = "http " + httplib::to_string(res.error());
+    return j;
+  }
+  return kel::JsonParse(res->body);
 }
 
 }  // namespace
@@ -146,6 +160,8 @@ int main(int argc, char** argv) {
     threads.emplace_back([&, c] {
       httplib::Client client("127.0.0.1", http.Port());
       client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);
+      client.set_read_timeout(60);
       TStats& st = polls[static_cast<size_t>(c)];
       for (size_t n = static_cast<size_t>(c); !stop; n += static_cast<size_t>(connections)) {
         const TGameSeats& s = seats[n % seats.size()];
@@ -154,7 +170,7 @@ int main(int argc, char** argv) {
         double ms = 0;
         const kel::Json a = Post(client, "game/poll", n % 2 ? s.Guest : s.Host, body, ms);
         st.Ms.push_back(ms);
-        if (!a.is_object() || !a.value("ok", false)) ++st.Errors;
+        if (!a.is_object() || !a.value("ok", false)) st.Fail(a);
       }
     });
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -171,10 +187,21 @@ int main(int argc, char** argv) {
     threads.emplace_back([&, c] {
       httplib::Client client("127.0.0.1", http.Port());
       client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);
+      client.set_read_timeout(60);
       std::vector<kel::TGameAction> buffer;
-      for (size_t n = static_cast<size_t>(c); !stop; n += static_cast<size_t>(connections)) {
-        TGameSeats& s = seats[n % seats.size()];
-        if (s.Over) continue;
+      // Each connection plays only its own games, so their sequence numbers stay its own.
+      std::vector<size_t> mine;
+      for (size_t k = static_cast<size_t>(c); k < seats.size();
+           k += static_cast<size_t>(connections))
+        mine.push_back(k);
+      for (size_t i = 0; !stop && !mine.empty(); i = (i + 1) % mine.size()) {
+        TGameSeats& s = seats[mine[i]];
+        if (s.Over) {
+          mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(i));
+          i = mine.size() - 1;  // the next round starts at the front
+          continue;
+        }
         const std::string& token = s.State.ActivePlayer == 1 ? s.Host : s.Guest;
         kel::TGameAction act;
         double ms = 0;
@@ -187,7 +214,7 @@ int main(int argc, char** argv) {
           const kel::Json a = Post(client, "game/act", token, kel::JsonDump(b), ms);
           acts[static_cast<size_t>(c)].Ms.push_back(ms);
           if (!a.is_object() || !a.value("ok", false)) {
-            ++acts[static_cast<size_t>(c)].Errors;
+            acts[static_cast<size_t>(c)].Fail(a);
             s.Over = true;
             continue;
           }
@@ -202,7 +229,7 @@ int main(int argc, char** argv) {
         e["hash"] = kel::StateHash(s.State);
         const kel::Json a = Post(client, "game/end", token, kel::JsonDump(e), ms);
         ends[static_cast<size_t>(c)].Ms.push_back(ms);
-        if (!a.is_object() || !a.value("ok", false)) ++ends[static_cast<size_t>(c)].Errors;
+        if (!a.is_object() || !a.value("ok", false)) ends[static_cast<size_t>(c)].Fail(a);
         if (s.State.CheckVictory(kel::vtEndOfTurn)) s.Over = true;
         s.State.EndTurn();
         ++s.Turn;

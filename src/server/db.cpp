@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <map>
 #include <unordered_map>
 
 namespace kel {
@@ -30,14 +31,31 @@ namespace {
 
 // ---- SQLite -------------------------------------------------------------------------------
 
+// Writers of one file in this process queue on a mutex before SQLite's own lock: its busy
+// handler sleeps in growing steps and lets a writer starve for seconds under load.
+std::shared_ptr<std::mutex> FileWriteLock(const std::string& APath) {
+  static std::mutex guard;
+  static std::map<std::string, std::weak_ptr<std::mutex>> locks;
+  std::lock_guard<std::mutex> lock(guard);
+  std::shared_ptr<std::mutex> m = locks[APath].lock();
+  if (!m) {
+    m = std::make_shared<std::mutex>();
+    locks[APath] = m;
+  }
+  return m;
+}
+
 class TSqliteDb final : public IDb {
  public:
   ~TSqliteDb() override {
+    Release();
     for (auto& [sql, st] : FStmts) sqlite3_finalize(st);
     if (FDb) sqlite3_close(FDb);
   }
 
   bool Open(const std::string& APath, std::string& AErr) {
+    // Each in-memory database is a world of its own; files share one queue of writers.
+    if (APath != ":memory:") FWriteLock = FileWriteLock(APath);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(APath.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
       AErr = FDb ? sqlite3_errmsg(FDb) : "sqlite";
@@ -111,11 +129,22 @@ class TSqliteDb final : public IDb {
   }
 
   TDbError Begin(bool AWrite) override {
-    return Exec(AWrite ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED", {}, nullptr);
+    if (AWrite && FWriteLock) {
+      FWriteLock->lock();
+      FHolding = true;
+    }
+    const TDbError e = Exec(AWrite ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED", {}, nullptr);
+    if (e != deNone) Release();
+    return e;
   }
-  TDbError Commit() override { return Exec("COMMIT", {}, nullptr); }
+  TDbError Commit() override {
+    const TDbError e = Exec("COMMIT", {}, nullptr);
+    if (e == deNone) Release();
+    return e;
+  }
   void Rollback() override {
     if (!sqlite3_get_autocommit(FDb)) Exec("ROLLBACK", {}, nullptr);
+    Release();
   }
   TDbError Lock(std::int64_t, std::int64_t) override { return deNone; }
   std::int64_t Changes() override { return sqlite3_changes64(FDb); }
@@ -126,6 +155,14 @@ class TSqliteDb final : public IDb {
   sqlite3* FDb = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> FStmts;
   std::string FError;
+  std::shared_ptr<std::mutex> FWriteLock;
+  bool FHolding = false;
+
+  void Release() {
+    if (!FHolding) return;
+    FHolding = false;
+    FWriteLock->unlock();
+  }
 
   sqlite3_stmt* Prepared(std::string_view ASql) {
     std::string key(ASql);

@@ -20,6 +20,8 @@ THttpService::THttpService(TServiceCore& ACore, std::function<std::int64_t()> AC
   FServer->new_task_queue = [AThreads] {
     return new httplib::ThreadPool(static_cast<size_t>(AThreads));
   };
+  // Answers go out at once: Nagle's wait on top of the client's delayed ACK costs 40 ms.
+  FServer->set_tcp_nodelay(true);
   FServer->set_keep_alive_max_count(100000);
   FServer->set_keep_alive_timeout(30);
   FServer->set_read_timeout(10);
