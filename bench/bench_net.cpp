@@ -3,9 +3,6 @@
 // straight back. Reports the median and the 99th percentile of the round trips.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -14,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/net/free_port.h"
 #include "net/blocking_queue.h"
 #include "net/lan_transport.h"
 #include "net/net_p2p.h"
@@ -31,18 +29,6 @@ TNetSettings Loopback() {
   s.UdpPort = 0;
   s.LimitedBroadcast = s.DirectedBroadcast = false;
   return s;
-}
-
-int FreeTcpPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
 }
 
 // The peer process: joins (retrying until the host listens) and echoes every action.
@@ -67,7 +53,7 @@ void EchoPeer(int APort) {
 
 void BM_LanActionRoundTrip(benchmark::State& state) {
   setenv("KEL_NET_LOOPBACK_ONLY", "1", 1);
-  const int port = FreeTcpPort();
+  const int port = test::FreeLoopbackPort(false);
   // The peer is forked before this process starts any thread of its own.
   const pid_t child = ::fork();
   if (child == 0) {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -15,37 +14,32 @@ namespace kel {
 class TBlockingUiQueue final : public IUiQueue {
  public:
   void Post(std::function<void()> AFn) override {
+    FItems.Post(std::move(AFn));
     {
       std::lock_guard<std::mutex> lock(FLock);
-      FItems.push_back(std::move(AFn));
+      FPosted = true;
     }
     FWake.notify_one();
   }
   // Runs what was posted so far (and what those calls post); the number run.
   int Pump() {
-    int n = 0;
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::lock_guard<std::mutex> lock(FLock);
-        if (FItems.empty()) return n;
-        fn = std::move(FItems.front());
-        FItems.pop_front();
-      }
-      fn();
-      ++n;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FPosted = false;
     }
+    return FItems.Pump();
   }
-  // Waits until something is posted or ATimeout passed; true when something waits.
+  // Waits until something is posted or ATimeout passed; true when something may wait.
   bool Wait(std::chrono::milliseconds ATimeout) {
     std::unique_lock<std::mutex> lock(FLock);
-    return FWake.wait_for(lock, ATimeout, [this] { return !FItems.empty(); });
+    return FWake.wait_for(lock, ATimeout, [this] { return FPosted; });
   }
 
  private:
+  TPumpedUiQueue FItems;
   std::mutex FLock;
   std::condition_variable FWake;
-  std::deque<std::function<void()>> FItems;
+  bool FPosted = false;
 };
 
 }  // namespace kel

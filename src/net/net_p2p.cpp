@@ -141,12 +141,6 @@ bool TNetP2P::StartHost(int APort) {
     FRole = nrDisconnected;
     return false;
   }
-  if (!NetTargetAllowed(addr.is_unspecified() ? "0.0.0.0" : FSettings.ListenAddress,
-                        FEvents.OnLog) &&
-      !addr.is_unspecified()) {
-    FRole = nrDisconnected;
-    return false;
-  }
   // The old listener goes first, on the io thread that owns it.
   std::promise<void> stopped;
   asio::post(impl->Io, [impl, &stopped] {
@@ -186,7 +180,13 @@ bool TNetP2P::StartHost(int APort) {
       impl->Acceptor->async_accept([this, impl, accept](std::error_code aec, tcp::socket s) {
         if (aec == asio::error::operation_aborted || !impl->Acceptor) return;
         if (!aec) {
-          if (impl->Conns.size() >= kMaxCallers) {
+          std::error_code rec;
+          const std::string from = s.remote_endpoint(rec).address().to_string();
+          if (LoopbackOnly() && !IsLoopbackAddress(from)) {
+            // The guard keeps this host's answers on this machine too.
+            s.close(rec);
+            LogLater("Síť: spojení od " + from + " odmítnuto (KEL_NET_LOOPBACK_ONLY=1)");
+          } else if (impl->Conns.size() >= kMaxCallers) {
             std::error_code cec;
             s.close(cec);
           } else {

@@ -2,30 +2,15 @@
 // host's address, and found by discovery aimed at 127.0.0.1 with broadcasts off.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <cstdio>
 #include <regex>
 
 #include "cli_run.h"
+#include "net/free_port.h"
 
 namespace kel::clitest {
 namespace {
-
-// A UDP port nobody uses right now.
-int FreeUdpPort() {
-  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 std::string LastLine(const std::string& AOut) {
   const size_t end = AOut.find_last_not_of('\n');
@@ -40,7 +25,7 @@ TEST(LanCli, HostAndJoinPlayToTheSameEnd) {
   ASSERT_NE(exe, nullptr);
   for (const bool discover : {false, true}) {
     SCOPED_TRACE(discover ? "discovery" : "address");
-    const int udp = FreeUdpPort();
+    const int udp = test::FreeLoopbackPort(true);
     const std::string env =
         "KEL_NET_LOOPBACK_ONLY=1 KEL_NET_BROADCAST=off KEL_NET_DISCOVERY=127.0.0.1 "
         "KEL_NET_UDP_PORT=" +

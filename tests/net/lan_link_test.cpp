@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 
+#include "free_port.h"
 #include "net/blocking_queue.h"
 #include "net/discovery.h"
 #include "net/net_p2p.h"
@@ -136,15 +137,7 @@ TEST(LanLink, DiscoveryAimedAtLoopbackFindsTheHostOnce) {
   // The host's discovery port has to be known to the guest: take a free one.
   TBlockingUiQueue queue;
   TNetSettings hs = LoopbackSettings();
-  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  hs.UdpPort = ntohs(a.sin_port);
-  ::close(s);
+  hs.UdpPort = test::FreeLoopbackPort(true);
 
   TNetP2P host(queue, "Hostitel", hs);
   TLinkLog hl;
