@@ -122,7 +122,7 @@ TNetP2P::~TNetP2P() {
 
 template <class F>
 void TNetP2P::ToOwner(F AFn) {
-  FQueue.Post([this, watch = FLife.Watch(), fn = std::move(AFn)]() mutable {
+  FQueue.Post([watch = FLife.Watch(), fn = std::move(AFn)]() mutable {
     if (watch.Alive()) fn();
   });
 }
@@ -192,6 +192,8 @@ bool TNetP2P::StartHost(int APort) {
           } else {
             auto c = std::make_shared<TImpl::TConn>(impl->Io);
             c->Sock = std::move(s);
+            // One short line at a time, often two back to back: no waiting for Nagle.
+            c->Sock.set_option(tcp::no_delay(true), rec);
             const int id = impl->NextId++;
             impl->Conns[id] = c;
             StartReading(id);
@@ -385,6 +387,8 @@ bool TNetP2P::ConnectToHost(const std::string& AHost, int APort) {
         return;
       }
       c->Timer.cancel();
+      std::error_code nec;
+      c->Sock.set_option(tcp::no_delay(true), nec);
       ToOwner([this, id] { OnClientOpen(id); });
       StartReading(id);
     });
