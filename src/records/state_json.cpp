@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "rules/map_v2.h"
+
 namespace kel {
 
 namespace {
@@ -114,6 +116,8 @@ bool StateFromJson(const Json& v, TSimState& st) {
 
   auto u = v.find("u");
   if (u == v.end() || !u->is_array()) return false;
+  // No map holds more; a bigger list would only make every later step of a replay slower.
+  if (u->size() > 2 * static_cast<size_t>(MaxShipsPerSide)) return false;
   st.Units.assign(u->size(), TUnit{});
   for (size_t i = 0; i < u->size(); ++i) {
     const Json& e = (*u)[i];

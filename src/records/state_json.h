@@ -9,7 +9,8 @@
 namespace kel {
 
 Json StateToJson(const TSimState& AState);
-// False when the value is not a state; AState then holds what was read before the fault.
+// False when the value is not a state (more than two full fleets of ships included); AState
+// then holds what was read before the fault.
 bool StateFromJson(const Json& AValue, TSimState& AState);
 
 // A JSON number as a 64-bit integer (reals truncated); 0 for anything else or out of range.

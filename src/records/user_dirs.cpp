@@ -32,13 +32,17 @@ std::string HomeDir() {
   return ".";
 }
 
-// XDG_DOCUMENTS_DIR from user-dirs.dirs: a quoted path, absolute or starting with $HOME.
 std::string XdgDocumentsFromConfig(const std::string& AHome) {
   std::string cfg = Env("XDG_CONFIG_HOME");
   if (cfg.empty()) cfg = AHome + "/.config";
   const auto bytes = ReadFileBytes(cfg + "/user-dirs.dirs");
-  if (!bytes) return {};
-  for (std::string_view line : SplitLines(*bytes)) {
+  return bytes ? DocumentsFromUserDirs(*bytes, AHome) : std::string();
+}
+
+}  // namespace
+
+std::string DocumentsFromUserDirs(std::string_view AText, const std::string& AHome) {
+  for (std::string_view line : SplitLines(AText)) {
     line = Trim(line);
     constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
     if (line.substr(0, kKey.size()) != kKey) continue;
@@ -49,8 +53,6 @@ std::string XdgDocumentsFromConfig(const std::string& AHome) {
   }
   return {};
 }
-
-}  // namespace
 
 std::string DocumentsDir() {
   if (!DocumentsOverride().empty()) return DocumentsOverride();

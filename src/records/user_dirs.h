@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kel {
 
@@ -10,6 +11,9 @@ namespace kel {
 // here wins, then $KEL_DOCUMENTS_DIR, then the XDG documents folder ($XDG_DOCUMENTS_DIR or
 // user-dirs.dirs), then $HOME/Documents. Not created here.
 std::string DocumentsDir();
+// XDG_DOCUMENTS_DIR from the text of user-dirs.dirs: a quoted path, absolute or starting with
+// $HOME (replaced by AHome); empty when the text names none.
+std::string DocumentsFromUserDirs(std::string_view AText, const std::string& AHome);
 // An empty path returns to the platform default.
 void SetDocumentsDir(const std::string& APath);
 

@@ -3,6 +3,7 @@
 #include "records/json_writer.h"
 #include "records/state_hash.h"
 #include "records/state_json.h"
+#include "rules/map_v2.h"
 #include "rules/missions.h"
 
 namespace kel {
@@ -105,6 +106,10 @@ TEST(StateJson, RefusesMalformedStates) {
       {"ships not an array", [](Json& j) { j["u"] = "x"; }},
       {"ship of 18 numbers", [](Json& j) { j["u"][1].erase(18); }},
       {"ship not an array", [](Json& j) { j["u"][0] = 3; }},
+      {"more ships than two full fleets",
+       [](Json& j) {
+         while (j["u"].size() <= 2 * MaxShipsPerSide) j["u"].push_back(j["u"][0]);
+       }},
   };
   for (const Case& c : cases) {
     Json j = good;
@@ -113,6 +118,9 @@ TEST(StateJson, RefusesMalformedStates) {
     EXPECT_FALSE(StateFromJson(j, s)) << c.what;
   }
   TSimState s;
+  Json full = good;
+  while (full["u"].size() < 2 * MaxShipsPerSide) full["u"].push_back(full["u"][0]);
+  EXPECT_TRUE(StateFromJson(full, s)) << "two full fleets";
   EXPECT_FALSE(StateFromJson(Json::array(), s));
   EXPECT_FALSE(StateFromJson(JsonParse("not json"), s));
 }
