@@ -25,6 +25,18 @@ constexpr auto kSearchWait = 700ms;
 constexpr int kSearchAttempts = 5;
 constexpr size_t kMaxCallers = 16;  // connections waiting for their first line
 
+// The usual socket failures in the player's words; the system's text for the rest.
+std::string Why(const std::error_code& AErr) {
+  if (AErr == asio::error::address_in_use) return "port je obsazený";
+  if (AErr == asio::error::connection_refused) return "hostitel neodpovídá (spojení odmítnuto)";
+  if (AErr == asio::error::operation_aborted || AErr == asio::error::timed_out)
+    return "vypršel čas";
+  if (AErr == asio::error::network_unreachable || AErr == asio::error::host_unreachable)
+    return "síť je nedostupná";
+  if (AErr == std::errc::address_not_available) return "adresa na tomto počítači není";
+  return "chyba sítě: " + AErr.message();
+}
+
 }  // namespace
 
 struct TNetP2P::TImpl {
@@ -155,7 +167,7 @@ bool TNetP2P::StartHost(int APort) {
   if (!ec) acc->bind(ep, ec);
   if (!ec) acc->listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    Log("HOST start selhal: " + ec.message());
+    Log("HOST start selhal: " + Why(ec));
     FRole = nrDisconnected;
     return false;
   }
@@ -167,7 +179,7 @@ bool TNetP2P::StartHost(int APort) {
   if (!ec) resp->bind(uep, ec);
   if (ec) {
     // Without discovery a guest still joins by the connect string.
-    Log("HOST: discovery UDP " + std::to_string(FSettings.UdpPort) + " nejde: " + ec.message());
+    Log("HOST: discovery UDP " + std::to_string(FSettings.UdpPort) + " nejde: " + Why(ec));
     resp.reset();
   }
   asio::post(impl->Io, [this, impl, a = acc.release(), r = resp.release()]() mutable {
@@ -304,7 +316,7 @@ void TNetP2P::StartSearchingPeers() {
     if (!ec) impl->Search->set_option(asio::socket_base::broadcast(true), ec);
     if (!ec) impl->Search->bind(udp::endpoint(udp::v4(), 0), ec);
     if (ec) {
-      LogLater("Síť: hledání nejde spustit: " + ec.message());
+      LogLater("Síť: hledání nejde spustit: " + Why(ec));
       impl->Search.reset();
       return;
     }
@@ -381,8 +393,7 @@ bool TNetP2P::ConnectToHost(const std::string& AHost, int APort) {
     c->Sock.async_connect(ep, [this, impl, id, c](std::error_code cec) {
       if (cec) {
         impl->Conns.erase(id);
-        const std::string why =
-            cec == asio::error::operation_aborted ? std::string("vypršel čas") : cec.message();
+        const std::string why = Why(cec);
         ToOwner([this, why] { OnClientFailed(why); });
         return;
       }
