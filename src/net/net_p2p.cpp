@@ -186,8 +186,12 @@ bool TNetP2P::StartHost(int APort) {
     impl->Acceptor.reset(a);
     impl->Responder.reset(r);
     // Callers: each gets a connection of its own until its first line decides.
-    auto accept = std::make_shared<std::function<void()>>();
-    *accept = [this, impl, accept] {
+    // The loops below hold themselves only through their pending handlers, so they end
+    // (and are freed) when their socket closes.
+    auto acceptLoop = std::make_shared<std::function<void()>>();
+    *acceptLoop = [this, impl, weak = std::weak_ptr(acceptLoop)] {
+      const auto accept = weak.lock();
+      if (!accept) return;
       if (!impl->Acceptor) return;
       impl->Acceptor->async_accept([this, impl, accept](std::error_code aec, tcp::socket s) {
         if (aec == asio::error::operation_aborted || !impl->Acceptor) return;
@@ -214,11 +218,12 @@ bool TNetP2P::StartHost(int APort) {
         (*accept)();
       });
     };
-    (*accept)();
+    (*acceptLoop)();
     // Discovery questions are answered by the owner, who knows whether a guest is here.
-    auto receive = std::make_shared<std::function<void()>>();
-    *receive = [this, impl, receive] {
-      if (!impl->Responder) return;
+    auto receiveLoop = std::make_shared<std::function<void()>>();
+    *receiveLoop = [this, impl, weak = std::weak_ptr(receiveLoop)] {
+      const auto receive = weak.lock();
+      if (!receive || !impl->Responder) return;
       impl->Responder->async_receive_from(
           asio::buffer(impl->RespBuf), impl->RespFrom,
           [this, impl, receive](std::error_code rec, size_t n) {
@@ -246,7 +251,7 @@ bool TNetP2P::StartHost(int APort) {
             (*receive)();
           });
     };
-    (*receive)();
+    (*receiveLoop)();
   });
   Log(Fmt("HOST: posloucham na TCP %d, discovery UDP %d", FHostPort, FSettings.UdpPort));
   return true;
@@ -321,8 +326,10 @@ void TNetP2P::StartSearchingPeers() {
       return;
     }
     impl->SearchTimer = std::make_unique<asio::steady_timer>(impl->Io);
-    auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [this, impl, eps, query, attempt](int n) {
+    auto attemptLoop = std::make_shared<std::function<void(int)>>();
+    *attemptLoop = [this, impl, eps, query, weak = std::weak_ptr(attemptLoop)](int n) {
+      const auto attempt = weak.lock();
+      if (!attempt) return;
       if (!impl->Search) return;
       if (n >= kSearchAttempts) {
         impl->StopSearch();
@@ -338,9 +345,10 @@ void TNetP2P::StartSearchingPeers() {
         if (!tec && impl->Search) (*attempt)(n + 1);
       });
     };
-    auto receive = std::make_shared<std::function<void()>>();
-    *receive = [this, impl, receive] {
-      if (!impl->Search) return;
+    auto receiveLoop = std::make_shared<std::function<void()>>();
+    *receiveLoop = [this, impl, weak = std::weak_ptr(receiveLoop)] {
+      const auto receive = weak.lock();
+      if (!receive || !impl->Search) return;
       impl->Search->async_receive_from(
           asio::buffer(impl->SearchBuf), impl->SearchFrom,
           [this, impl, receive](std::error_code rec, size_t n) {
@@ -360,8 +368,8 @@ void TNetP2P::StartSearchingPeers() {
             (*receive)();
           });
     };
-    (*attempt)(0);
-    (*receive)();
+    (*attemptLoop)(0);
+    (*receiveLoop)();
   });
 }
 
@@ -431,8 +439,10 @@ void TNetP2P::WriteLine(int AConn, const std::string& ALine) {
     auto c = it->second;
     c->Out.push_back(line);
     if (c->Writing) return;
-    auto write = std::make_shared<std::function<void()>>();
-    *write = [impl, AConn, c, write] {
+    auto writeLoop = std::make_shared<std::function<void()>>();
+    *writeLoop = [impl, AConn, c, weak = std::weak_ptr(writeLoop)] {
+      const auto write = weak.lock();
+      if (!write) return;
       c->Writing = true;
       asio::async_write(c->Sock, asio::buffer(c->Out.front()),
                         [impl, AConn, c, write](std::error_code wec, size_t) {
@@ -446,7 +456,7 @@ void TNetP2P::WriteLine(int AConn, const std::string& ALine) {
                           if (c->CloseAfterWrite) impl->Close(AConn);
                         });
     };
-    (*write)();
+    (*writeLoop)();
   });
 }
 
