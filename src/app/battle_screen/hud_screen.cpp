@@ -40,6 +40,7 @@ void TFormMain::BuildBattleBars(QWidget* APage) {
   FStatus->setFont(SizedFont(12, false));
   FStatus->setStyleSheet(QStringLiteral("color: #CBD5E1; background: #0B1628; padding: 3px 8px;"));
   FStatus->setWordWrap(true);
+  FStatus->setTextFormat(Qt::PlainText);  // it may carry a peer's name
   FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   FStatus->setMinimumHeight(24);
   FBottomBar = new TBattleBottomBar(FGameBar);

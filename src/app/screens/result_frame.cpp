@@ -95,9 +95,11 @@ TfrmResult::TfrmResult(QWidget* AParent) : QWidget(AParent) {
   FPicture = new TPictureBox(this);
   FTitle = new QLabel(this);
   FTitle->setAlignment(Qt::AlignCenter);
+  FTitle->setTextFormat(Qt::PlainText);
   FTitle->setStyleSheet(QStringLiteral("color: #FFD166;"));
   FDesc = new QLabel(this);
   FDesc->setWordWrap(true);
+  FDesc->setTextFormat(Qt::PlainText);
   FDesc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   FDesc->setFont(SizedFont(14, false));
   FDesc->setStyleSheet(QStringLiteral("color: #CBD5E1;"));
@@ -108,6 +110,7 @@ TfrmResult::TfrmResult(QWidget* AParent) : QWidget(AParent) {
     FAvatar[i]->SetBackground(0xFF0B1320);
     FName[i] = new QLabel(FCard[i]);
     FName[i]->setFont(SizedFont(15, false));
+    FName[i]->setTextFormat(Qt::PlainText);  // a peer's name is text, not markup
     FName[i]->setStyleSheet(QStringLiteral("color: white;"));
     auto* row = new QHBoxLayout(FCard[i]);
     row->setContentsMargins(6, 6, 10, 6);

@@ -59,7 +59,10 @@ TfrmMessage::TfrmMessage(QWidget* AParent) : QWidget(AParent) {
   FTitle->setFont(SizedFont(14, true));
   FTitle->setStyleSheet(QStringLiteral("color: white;"));
   FTitle->setWordWrap(true);
+  // Texts may carry a peer's name: shown as typed, never as markup.
+  FTitle->setTextFormat(Qt::PlainText);
   FText = new QLabel(this);
+  FText->setTextFormat(Qt::PlainText);
   FText->setFont(SizedFont(14, true));
   FText->setStyleSheet(QStringLiteral("color: white;"));
   FText->setWordWrap(true);
