@@ -231,6 +231,7 @@ TBattleBottomBar::TBattleBottomBar(QWidget* AParent) : QWidget(AParent) {
   FAvatar = avatar;
   FSide = new TTapLabel(this);
   FSide->setFont(SizedFont(13, true));
+  FSide->setTextFormat(Qt::PlainText);  // the banner may name a peer
   FSide->setCursor(Qt::PointingHandCursor);
   FSide->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   FSide->OnClick = [this] {
