@@ -64,6 +64,10 @@ void TFormMain::ShowBattleEnd(const TBattleEnd& AEnd) {
     FProfiles.RecordGameResult(b.FAILevel, b.FAIProfile.AIElo, *AEnd.Outcome.Record);
   SaveProfiles();  // a refused save is shown, the result stays in memory
   b.FEndWinnerSide = (AEnd.Winner == 1 || AEnd.Winner == 2) ? AEnd.Winner : 0;
+  if (b.FNetGame) {
+    NetBattleEnded(b.FEndWinnerSide);
+    SaveProfiles();
+  }
   Repaint();
   ShowGameOver(AEnd.Outcome.Decision);
 }
@@ -109,7 +113,11 @@ void TFormMain::ShowGameOver(const TEndGameDecision& ADecision) {
     const std::string stars = CampaignResultText(grade);
     if (!stars.empty()) sub += "\n" + stars;
   }
-  if (decided && !b.FNetGame) {
+  if (decided && NetPlayed() && !FNetRemoteName.empty()) {
+    int wins = 0, losses = 0;
+    FProfiles.GetNetScoreVsOpp(FNetRemoteName, wins, losses);
+    sub += Fmt("\nSe soupeřem %s: výhry %d · prohry %d", FNetRemoteName, wins, losses);
+  } else if (decided) {
     if (const TPlayerProfile* p = FProfiles.GetActive())
       sub += Fmt("\nELO %d · výhry %d · prohry %d", p->Elo, p->Wins, p->Losses);
   }
@@ -126,7 +134,11 @@ void TFormMain::ReplayFinish(const std::string& ATitle, const std::string& ADesc
       b.FCurrentMissionId == ShipTrainingMissionId || b.FShipLab)
     return;
   const std::string captain = FProfiles.CurrentName();
-  if (b.FHotseat) {
+  if (NetPlayed()) {
+    // The captain on the local side, the peer on the other.
+    replay.Royal = b.FLocalSide == 2 ? FNetRemoteName : captain;
+    replay.Pirate = b.FLocalSide == 2 ? captain : FNetRemoteName;
+  } else if (b.FHotseat) {
     replay.Mode = "hotseat";
     replay.Royal = PlayerName(1);
     replay.Pirate = PlayerName(2);
@@ -180,6 +192,13 @@ void TFormMain::ShowResultScreen(const QString& APicture, const QString& ATitle,
     f1 = capFace;
     n2 = Q(PlayerName(2));
     f2 = b.FP2Avatar >= 0 ? AvatarResName(b.FP2Avatar) : QStringLiteral("AI_HOTSEAT");
+  } else if (NetPlayed()) {
+    const QString opp = Q(FNetRemoteName);
+    const QString oppFace = Q(FNetRemoteAvatar.empty() ? "AI_CLIENT" : FNetRemoteAvatar);
+    n1 = b.FLocalSide == 2 ? opp : capName;
+    f1 = b.FLocalSide == 2 ? oppFace : capFace;
+    n2 = b.FLocalSide == 2 ? capName : opp;
+    f2 = b.FLocalSide == 2 ? capFace : oppFace;
   } else if (b.FLocalSide == 2) {
     n1 = aiName + QStringLiteral(" (AI)");
     f1 = LevelFace(b.FAIProfile);

@@ -6,6 +6,7 @@
 #include "app/battle_screen/planning.h"
 #include "app/board/board_view.h"
 #include "app/shell/main_window.h"
+#include "net/net_battle.h"
 #include "rules/actions.h"
 #include "rules/catalog.h"
 #include "rules/format.h"
@@ -274,6 +275,8 @@ void TFormMain::DoPlayerAction(const TGameAction& AAction) {
   HandScreenToSession();
   const std::string reason = FSession->Refusal(AAction);
   if (!reason.empty()) {
+    if (b.FNetGame)
+      AddLog("Síť: ⚠️ tah neodeslán — neodpovídá pravidlům (" + reason + ")");
     SetReport("Tah nelze provést: " + reason + ".", reason);
     Repaint();
     return;
@@ -351,6 +354,8 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
     Repaint();
     return;
   }
+  // The peer gets the action before any end it brings (the result rides after it).
+  if (b.FNetGame && FNetBattle) FNetBattle->LocalAction(AAction);
   ++b.FPlayerActs;
   const TUnit& ship = b.FState.Units[static_cast<size_t>(AAction.UnitIndex)];
   const int a = ship.Move, c = AAction.Cost;
@@ -405,6 +410,15 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
     const TBattleEnd end = *FHeldEnd;
     FHeldEnd.reset();
     ShowBattleEnd(end);
+  }
+  if (FNetBattle) FNetBattle->Pump();  // the peer's news waited for this animation
+  if (FNetAutoRunning) {
+    const unsigned gen = FNetAutoGen;
+    RunAfter(
+        [this, gen] {
+          if (gen == FNetAutoGen) NetAutoNext();
+        },
+        0);
   }
   MaybeAutoFinish();
   if (b.FFleetRunning) {  // the fleet order's next ship, after this action has settled

@@ -1,5 +1,5 @@
 // Starting a battle from the setup's pick: against the computer (levels 1..5), hotseat (6),
-// the local network (7, 8; not here yet) and computer against computer (9).
+// the local network (7 host, 8 join; net_play.cpp) and computer against computer (9).
 #include <QString>
 
 #include "app/battle_screen/battle_end.h"
@@ -35,8 +35,24 @@ void TFormMain::OnAIPicked(int APick) {
     return;
   }
   if (lan) {
-    ShowInfo(QStringLiteral("⚓ Síťová hra"),
-             QStringLiteral("Hra po místní síti se teprve připravuje."), 3, mkInfo);
+    // An empty board until the peer is there; the battle starts when both sides are known.
+    SetUIMode(1);
+    ShowBoardPage();
+    ++FBattleGen;
+    FSession->Stop();
+    b.FAIvsAI = false;
+    b.FNetGame = false;
+    b.ClearSelection();
+    b.FState = TSimState();
+    b.FGameOver = false;
+    b.FRecordResult = false;
+    b.FBattleSuspended = false;
+    RefreshBattleBars();
+    Repaint();
+    if (APick == 7)
+      LanHost();
+    else
+      LanJoin();
     return;
   }
   if (APick == 6) {

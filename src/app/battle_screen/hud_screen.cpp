@@ -87,6 +87,9 @@ void TFormMain::UpdateSideBanner() {
   TBannerPeople people;
   people.CaptainName = FProfiles.CurrentName();
   if (const TPlayerProfile* p = FProfiles.GetActive()) people.CaptainAvatar = p->AvatarIdx;
+  people.NetOppName = FNetRemoteName;
+  people.NetOppAvatar = FNetRemoteAvatar;
+  people.WaitingForNet = FNetWaiting;
   const TSideBanner banner = SideBanner(b, people);
   FHud.FSideShown = banner.Side;
   FHud.FSideAvatarRes = banner.Avatar;
@@ -163,9 +166,9 @@ void TFormMain::SideAvatarClick() {
              5, mkInfo);
     return;
   }
-  // A network opponent: its name and level come with networked play.
-  ShowInfo(QStringLiteral("⚓ Soupeř"),
-           Q(Fmt("Úroveň kapitána %d: %s", 0, CaptainBonusText(0)) + "\n" +
+  // The network opponent, by the name it gave (plain text).
+  ShowInfo(QStringLiteral("⚓ Soupeř ") + Q(FNetRemoteName),
+           Q(std::string("Síťová hra po WiFi · bez ELO") + "\n" +
              (b.FBonusesOn ? "Bitva s bonusy kapitánů" : "Bitva bez bonusů")),
            5, mkInfo);
 }

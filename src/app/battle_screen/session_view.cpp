@@ -84,6 +84,11 @@ void TFormMain::StartSession() {
   } else if (b.FHotseat) {
     s.Seats[0] = HandSeat(skHotseat, PlayerName(1));
     s.Seats[1] = HandSeat(skHotseat, PlayerName(2));
+  } else if (b.FNetGame) {
+    // The peer's side is played elsewhere: its actions come through the network.
+    const size_t local = b.FLocalSide == 2 ? 1 : 0;
+    s.Seats[local] = HandSeat(skCaptain, FProfiles.CurrentName());
+    s.Seats[1 - local] = HandSeat(skRemote, FNetRemoteName);
   } else {
     const size_t local = b.FLocalSide == 2 ? 1 : 0;
     s.Seats[local] = HandSeat(skCaptain, FProfiles.CurrentName());
@@ -91,7 +96,7 @@ void TFormMain::StartSession() {
   }
   s.LocalSide = b.FLocalSide;
   s.Counts = b.FRecordResult;
-  s.ReplayMode = b.FHotseat ? "hotseat" : "ai";
+  s.ReplayMode = b.FHotseat ? "hotseat" : (b.FNetGame ? "wifi" : "ai");
   FSession->Start(s);
   FSession->Replay().Royal = FProfiles.CurrentName();
   FComputerTurn = false;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "app/shell/main_window.h"
+#include "net/net_battle.h"
 #include "rules/format.h"
 
 namespace kel {
@@ -31,7 +32,25 @@ void TFormMain::btnEndTurnClick() {
 void TFormMain::EndPlayerTurn() {
   TBattleScreenState& b = FBattle;
   if (b.FAIThinking || b.FAnimating || b.FGameOver || b.FAIvsAI) return;
+  if (FNetWaiting) {
+    SetStatus(QStringLiteral("Čekám na soupeře po síti — Nová hra = zrušit čekání"));
+    return;
+  }
   if (b.FState.ActivePlayer != b.FLocalSide) return;
+  if (b.FNetGame) {
+    if (FNetBattle && FNetBattle->Busy()) return;
+    HandScreenToSession();
+    AddLog(Fmt("--- Hráč ukončil tah %d (Vítr: %s) ---", b.FState.TurnNumber,
+               DirectionName(b.FState.WindDir)));
+    b.FPlayerActs = 0;
+    SaveZoomLevel();
+    b.ClearSelection();
+    RefreshBattleBars();
+    Repaint();
+    CheckGameOver(vtEndOfTurn);
+    if (!b.FGameOver && b.FNetGame) NetEndOwnTurn();
+    return;
+  }
   HandScreenToSession();
   b.FPlayerActs = 0;
   b.ClearSelection();

@@ -160,10 +160,7 @@ void TFormMain::ShowLanSetup() {
   } else {
     FSetup->SetCaptain(AvatarResName(0), QStringLiteral("Kapitán"), QStringLiteral("bez profilu"));
   }
-  // Said before anyone tries: the local network game is not built yet.
-  FSetup->SetInfoNote(
-      QStringLiteral("⚠ Hra po místní síti zatím není hotová — hostovat ani se připojit zatím "
-                     "nejde. Zatím hraj Hotseat na jednom zařízení."));
+  FSetup->SetInfoNote(QString());
   FSetup->ShowWifi(FBattle.FCurrentMissionId);
   FStack->setCurrentWidget(FSetup);
   SetStatus(QStringLiteral("WiFi — hostovat nebo se připojit"));

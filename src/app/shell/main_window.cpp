@@ -13,6 +13,7 @@
 
 #include "ai/profiles.h"
 #include "app/battle_screen/battle_bars.h"
+#include "app/battle_screen/net_panel.h"
 #include "app/board/assets.h"
 #include "app/board/board_view.h"
 #include "app/board/gfx_helper.h"
@@ -23,6 +24,9 @@
 #include "app/shell/platform_hooks.h"
 #include "app/shell/qt_ui_queue.h"
 #include "app/shell/widgets.h"
+#include "net/lan_transport.h"
+#include "net/net_battle.h"
+#include "net/net_link.h"
 #include "rules/catalog.h"
 #include "rules/format.h"
 #include "rules/lang.h"
@@ -131,6 +135,11 @@ TFormMain::~TFormMain() {
     t->stop();
   if (FBoard) FBoard->ZoomTimer().stop();
   FJobs.StopAll();
+  // The networked game goes before the screens it reports to.
+  if (FNetBattle && !FNetLeft) FNetBattle->Leave("close");
+  FNetBattle.reset();
+  FNetTransport.reset();
+  FNet.reset();
   FHooks->SetBackHandler(nullptr);
   if (FScreenOn) FHooks->SetKeepScreenOn(false);
 }
@@ -186,6 +195,7 @@ void TFormMain::CreateFrames() {
 
   FGamePage = BuildBoardPage();
   FStack->insertWidget(pgGame, FGamePage);
+  CreateNetOverlays();
 
   FLogPage = new TLogPage(FStack);
   FLogPage->OnBackToBattle = [this] { ShowBoardPage(); };
@@ -282,7 +292,7 @@ int TFormMain::CaptainFlag() {
 }
 
 void TFormMain::ApplySideColours() {
-  FBattle.ApplySideColours(CaptainFlag());
+  FBattle.ApplySideColours(CaptainFlag(), FBattle.FNetGame ? FNetOppCol : 0);
 }
 
 void TFormMain::SetScreenOn(bool AOn) {
@@ -345,7 +355,7 @@ void TFormMain::OnMenuTile(int ATile) {
       ShowHotseatSetup();
       break;
     case 7:
-      // No online lobby yet: the local network setup opens directly and says it is not ready.
+      // No online lobby yet: the tile opens the local network setup directly.
       ShowLanSetup();
       break;
     case 8:
@@ -520,6 +530,14 @@ QString TFormMain::Status() const {
 }
 
 void TFormMain::TrySuspendBattle() {
+  if (FNetWaiting) {
+    LanCancel();
+    return;
+  }
+  if (FBattle.FNetGame && !FBattle.FGameOver) {
+    NetLeaveAsk();  // a networked battle cannot wait in the menu
+    return;
+  }
   if (FBattle.FAnimating || FBattle.FAIThinking || FBattle.FAIvsAI) {
     ShowInfo(QStringLiteral("⚓ Bitva"), QStringLiteral("Počkej na dokončení tahu."), 2, mkInfo);
     return;
@@ -574,6 +592,10 @@ void TFormMain::ConfirmDropSuspended(TProc AThen) {
 }
 
 void TFormMain::SurrenderBattle() {
+  if (FBattle.FNetGame) {
+    NetResign();
+    return;
+  }
   // Guarded like suspending: not while a turn is being played.
   if (FBattle.FAnimating || FBattle.FAIThinking) {
     ShowInfo(QStringLiteral("⚓ Bitva"), QStringLiteral("Počkej na dokončení tahu."), 2, mkInfo);
@@ -619,6 +641,15 @@ void TFormMain::ReturnToSetup() {
 
 void TFormMain::CloseResult(bool AAgain) {
   if (FStack->currentIndex() == pgResult) ShowBoardPage();
+  // A networked battle is left for good; again means the LAN setup.
+  if (FBattle.FNetGame || NetPlayed()) {
+    if (FBattle.FNetGame) EndNetGame();
+    if (AAgain)
+      ShowLanSetup();
+    else
+      ShowMenu();
+    return;
+  }
   // A campaign battle: the same map again, or back to its campaign's chart.
   if (FBattle.FCampIdx >= 0 && !FBattle.FNetGame) {
     if (AAgain)
@@ -638,7 +669,7 @@ void TFormMain::CloseResult(bool AAgain) {
 }
 
 void TFormMain::BattleMenuClick() {
-  if (FBattle.FGameOver && !FBattle.FNetGame) {
+  if (FBattle.FGameOver) {
     CloseResult(false);
     return;
   }
@@ -723,11 +754,16 @@ void TFormMain::resizeEvent(QResizeEvent* AEvent) {
   QWidget::resizeEvent(AEvent);
   // The screenshot crop's padding, the message frame and the version label.
   ApplyScreenCrop();
+  LayoutNetOverlays();
 }
 
 void TFormMain::closeEvent(QCloseEvent* AEvent) {
   // Background work stops before the window goes, so no result finds it half destroyed.
   FJobs.StopAll();
+  if (FNetBattle && !FNetLeft) {
+    FNetLeft = true;
+    FNetBattle->Leave("close");
+  }
   QWidget::closeEvent(AEvent);
 }
 

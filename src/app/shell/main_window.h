@@ -49,6 +49,17 @@ class TKelListView;
 struct TSetupMapEntry;
 class TfrmSettings;
 class TfrmResult;
+class TNetCard;
+class TEmotePanel;
+class TEmoteToast;
+class INetLink;
+class TLanTransport;
+class TNetBattle;
+class TWindowNetHost;
+class INetBattleHost;
+struct TFoundHost;
+struct TNetStartInfo;
+struct TTransportInfo;
 
 // The screens of the stack.
 enum TPage { pgMenu = 0, pgGame = 1, pgLog = 2, pgResult = 3 };
@@ -274,6 +285,41 @@ class TFormMain : public QWidget, private IBattleObserver {
   TKelListView* NewsView() const { return FNewsView; }
   QWidget* CurrentScreen() const;
 
+  // Networked play on the local network (net_play.cpp): hosting, finding and joining a
+  // host, the peer's actions on the board, emotes, leaving and resigning, the computer
+  // taking over a fleet whose captain dropped out, the result for both sides.
+  void LanHost();
+  void LanJoin();
+  void LanJoinHost(int AIndex);
+  void LanJoinCode(const QString& ACode);
+  // "Zrušit" on the waiting or joining card.
+  void LanCancel();
+  // The top bar's emote button: opens or closes the panel.
+  void EmoteClick();
+  void SendEmote(int ACode);
+  // "Vzdát" in a networked battle: the peer wins, the captain's record gets the loss.
+  void NetResign();
+  // "Ukončit síťovou hru?" from the battle menu.
+  void NetLeaveAsk();
+  // Leaves the networked game and returns to the menu.
+  void EndNetGame();
+  // The peer's fleet goes to the computer (level 3) once nothing is queued or shown.
+  void NetResumeAI();
+  // The network autopilot (diagnostics and the two-window check): the computer of this
+  // level plays the captain's half-turns of networked battles; 0 off. With it a join
+  // takes the first host found.
+  void SetNetAutopilot(int ALevel) { FNetAutoLvl = ALevel; }
+  // The link the window plays LAN games on; tests put an in-process one in.
+  void SetNetLink(std::unique_ptr<INetLink> ALink);
+  INetLink* NetLink() const { return FNet.get(); }
+  TNetBattle* NetBattle() const { return FNetBattle.get(); }
+  TNetCard* NetCard() const { return FNetCard; }
+  TEmotePanel* EmotePanel() const { return FEmotePanel; }
+  TEmoteToast* EmoteToast() const { return FEmoteToast; }
+  bool NetWaiting() const { return FNetWaiting; }
+  const std::vector<TFoundHost>& FoundHosts() const { return FFoundHosts; }
+  const std::string& NetRemoteName() const { return FNetRemoteName; }
+
   // The log header written at start-up: "=== Keelwright v… (date) platform kind: … ===".
   static std::string LogHeaderText();
   // The build date as "yyyy-mm-dd".
@@ -344,6 +390,54 @@ class TFormMain : public QWidget, private IBattleObserver {
   void HandScreenToSession();
   // The end as the screen shows it: selection off, the record, the result screen.
   void ShowBattleEnd(const TBattleEnd& AEnd);
+
+  // Networked play (net_play.cpp), the window's side of the controller.
+  friend class TWindowNetHost;
+  void CreateNetOverlays();
+  void LayoutNetOverlays();
+  // Whether the address check passes: the address others reach this game by, or a
+  // message and the way back to the LAN setup.
+  bool NetAddressOk(std::string& AAddress);
+  // Drops the last game's controller and transport (never from inside their callbacks).
+  void DropNetGame();
+  void MakeNetGame();
+  void NetStartBattle(const TNetStartInfo& AInfo);
+  void NetInfoChanged(const TTransportInfo& AInfo);
+  void NetLostConnection();
+  // The battle ends on this screen with a winner the rules did not find (a resignation).
+  void NetEndBattle(Byte AWinner, const std::string& ANote);
+  void NetVoided(const std::string& AReason);
+  // The end of a networked battle: the result goes to the peer and into the record.
+  void NetBattleEnded(Byte AWinner);
+  // The own half-turn ends: the hash goes out, then the battle passes to the peer.
+  void NetEndOwnTurn();
+  void NetAutoStart();
+  void NetAutoNext();
+  // The replay of the battle just played came from the network ("wifi").
+  bool NetPlayed() const;
+  std::unique_ptr<INetLink> FNet;
+  std::unique_ptr<INetBattleHost> FNetHost;
+  std::unique_ptr<TLanTransport> FNetTransport;
+  std::unique_ptr<TNetBattle> FNetBattle;
+  bool FNetWaiting = false;
+  bool FNetJoining = false;  // searching hosts, the join card open
+  bool FNetLeft = false;     // this end left: what the transport says next is not news
+  bool FNetResumeAI = false;
+  bool FNetVoidSeen = false;
+  unsigned FNetAttempt = 0;  // host or join attempt; a timer of an older one does nothing
+  std::string FNetRemoteName;
+  std::string FNetRemoteAvatar;
+  TColor FNetOppCol = 0;
+  std::vector<TFoundHost> FFoundHosts;
+  int FNetAutoLvl = 0;
+  bool FNetAutoRunning = false;
+  unsigned FNetAutoGen = 0;
+  std::vector<TGameAction> FNetAutoActs;
+  size_t FNetAutoIdx = 0;
+  QElapsedTimer FEmoteWatch;
+  TNetCard* FNetCard = nullptr;
+  TEmotePanel* FEmotePanel = nullptr;
+  TEmoteToast* FEmoteToast = nullptr;
 
   std::unique_ptr<IPlatformHooks> FHooks;
   std::mt19937 FRandom;

@@ -17,6 +17,8 @@ void RenderBoardScreens(TFormMain& w, const std::function<void(const char*)>& AS
 void RenderResultScreen(TFormMain& w, const std::function<void(const char*)>& ASave);
 // menu_screenshots.cpp
 void RenderMenuScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
+// net_play.cpp
+void RenderNetScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 // campaign_screenshots.cpp
 void RenderCampaignScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 // captain_screenshots.cpp
@@ -109,6 +111,7 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
     w.ShowMenu();
     save("menu");
     RenderMenuScreens(w, save);
+    RenderNetScreens(w, save);
     RenderCaptainScreens(w, save);
     RenderCampaignScreens(w, save);
     w.close();

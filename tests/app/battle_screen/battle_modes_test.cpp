@@ -87,16 +87,17 @@ TEST_F(BattleModes, PicksStartTheirBattles) {
   EXPECT_EQ(W->Status().toStdString(),
             Fmt("⚓ Bitva zahájena (Mise 3: %s)", MissionName(GetMission(2))));
 
-  // The local network is not here yet: a note, and the battle stays as it was.
+  // An own map cannot go over the network (the peer does not have it): a note, and the
+  // battle stays as it was. The LAN picks themselves are net_play_test's.
   const TSimState before = b.FState;
-  W->OnAIPicked(7);
-  EXPECT_EQ(W->Msg()->TitleText(), "⚓ Síťová hra");
-  EXPECT_EQ(b.FState, before);
-  EXPECT_TRUE(b.FRecordResult);
   b.FCustomActive = true;
-  W->OnAIPicked(8);
-  EXPECT_EQ(W->Msg()->TitleText(), "⚓ Vlastní mapa");
-  EXPECT_EQ(b.FState, before);
+  for (int pick : {7, 8}) {
+    W->OnAIPicked(pick);
+    EXPECT_EQ(W->Msg()->TitleText(), "⚓ Vlastní mapa");
+    EXPECT_EQ(b.FState, before);
+    EXPECT_TRUE(b.FRecordResult);
+    EXPECT_FALSE(W->NetWaiting());
+  }
 }
 
 TEST_F(BattleModes, HotseatHandsTheDeviceOverAndNeverCounts) {

@@ -177,7 +177,7 @@ TEST_F(Menu, TilesOpenTheirScreens) {
       EXPECT_TRUE(W->Msg()->BodyText().startsWith(QString::fromUtf8(c.Note)));
     }
   }
-  // The three setups are the three modes, and the local network says it is not ready.
+  // The three setups are the three modes; the local network one offers hosting first.
   W->OnMenuTile(5);
   EXPECT_EQ(W->Setup()->Mode(), 0);
   EXPECT_EQ(W->Battle().FSetupSrc, 1);
@@ -186,7 +186,9 @@ TEST_F(Menu, TilesOpenTheirScreens) {
   EXPECT_EQ(W->Battle().FSetupSrc, 2);
   W->OnMenuTile(7);
   EXPECT_EQ(W->Setup()->Mode(), 2);
-  EXPECT_TRUE(W->Setup()->InfoText().contains(QString("zatím není hotová")));
+  EXPECT_EQ(W->Setup()->Selected(), 7);
+  EXPECT_TRUE(W->Setup()->InfoText().startsWith(QString("Založíš bitvu na své WiFi")));
+  EXPECT_EQ(W->Setup()->StartCaption(), QString("📡 Hostovat bitvu"));
 }
 
 TEST_F(Menu, FiveTapsOnTheVersionUnlockTheScreenshotCropOnce) {
