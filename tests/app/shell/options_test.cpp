@@ -16,7 +16,8 @@ TEST(AppOptions, HelpVersionAndRefusals) {
   } const cases[] = {
       {"--help", 0, "Použití: keelwright [--documents SLOŽKA]"},
       {"--version", 0, "keelwright "},
-      {"--pick 7", 2, "keelwright: --pick musí být 1..6 nebo 9, ne 7; použití: keelwright "},
+      {"--pick 10", 2, "keelwright: --pick musí být 1..9, ne 10; použití: keelwright "},
+      {"--pick 8 --autopilot 0", 2, "keelwright: --autopilot musí být 1..5, ne 0; použití: "},
       {"--pick 1 --mission 6", 2, "keelwright: --mission musí být 0..5, ne 6; použití: "},
       {"--mission", 2, "keelwright: --mission potřebuje hodnotu; použití: "},
       {"--frob", 2, "keelwright: neznámá volba --frob; použití: "},
