@@ -419,9 +419,15 @@ void TFormMain::NetLostConnection() {
   TBattleScreenState& b = FBattle;
   SaveProfiles();
   AddLog("Síť: spojení ukončeno");
-  if (!b.FNetGame) {
+  if (FNetWaiting) {
+    // The peer went before the battle started: back to the LAN setup.
     FNetWaiting = false;
     FNetCard->hide();
+    ShowLanSetup();
+    ShowInfo(QStringLiteral("📶 Síť"), QStringLiteral("Síťové spojení ukončeno"), 3, mkInfo);
+    return;
+  }
+  if (!b.FNetGame) {
     SetStatus(QStringLiteral("Síťové spojení ukončeno"));
     return;
   }

@@ -643,7 +643,7 @@ void TFormMain::CloseResult(bool AAgain) {
   if (FStack->currentIndex() == pgResult) ShowBoardPage();
   // A networked battle is left for good; again means the LAN setup.
   if (FBattle.FNetGame || NetPlayed()) {
-    if (FBattle.FNetGame) EndNetGame();
+    EndNetGame();
     if (AAgain)
       ShowLanSetup();
     else

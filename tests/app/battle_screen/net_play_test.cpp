@@ -203,5 +203,31 @@ TEST_F(NetPlay, WindowFindsAndJoinsAHostThenResigns) {
   EXPECT_EQ(p->Elo, 1200);  // LAN battles are not rated
 }
 
+TEST_F(NetPlay, PeerDropsOutAndTheComputerTakesItsFleet) {
+  TPeerGame peer("Jana");
+  TLoopbackLink::Join(*Mine, peer.Link);
+  W->OnAIPicked(7);
+  ASSERT_TRUE(peer.Net.JoinGame("", peer.Side()));
+  ASSERT_TRUE(PumpUntil([&] { return W->Battle().FNetGame; }));
+  TBattleScreenState& b = W->Battle();
+  testing::InstantActions(b);
+
+  peer.Net.Leave("pryč");
+  ASSERT_TRUE(PumpUntil([&] { return W->Msg()->IsQuestion(); }));
+  EXPECT_EQ(W->Msg()->TitleText(), QString("📶 Soupeř se odpojil"));
+  EXPECT_FALSE(b.FNetGame);
+  W->Msg()->PressYes();
+  ASSERT_TRUE(PumpUntil([&] { return W->Session().Seat(2).Kind == skComputer; }));
+  EXPECT_EQ(W->Status(), QString("Tvůj tah — soupeře teď hraje AI"));
+  // The battle goes on: the computer plays the Pirates' turn.
+  W->DoPlayerAction(FirstMove());
+  ASSERT_TRUE(PumpUntil([&] { return !b.FAnimating; }));
+  W->EndPlayerTurn();
+  ASSERT_TRUE(PumpUntil(
+      [&] { return b.FState.ActivePlayer == 1 && b.FState.TurnNumber == 2 && !b.FAIThinking; },
+      20000));
+  EXPECT_FALSE(b.FGameOver);
+}
+
 }  // namespace
 }  // namespace kel
