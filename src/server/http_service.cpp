@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 
 #include "records/json_writer.h"
@@ -22,6 +24,12 @@ THttpService::THttpService(TServiceCore& ACore, std::function<std::int64_t()> AC
   };
   // Answers go out at once: Nagle's wait on top of the client's delayed ACK costs 40 ms.
   FServer->set_tcp_nodelay(true);
+  // The library listens with a queue of 5: a crowd of clients connecting at once would see
+  // dropped connections. Start listens again on the same socket with a longer queue.
+  FServer->set_socket_options([this](socket_t ASock) {
+    httplib::default_socket_options(ASock);
+    FListenSocket = ASock;
+  });
   FServer->set_keep_alive_max_count(100000);
   FServer->set_keep_alive_timeout(30);
   FServer->set_read_timeout(10);
@@ -80,6 +88,7 @@ bool THttpService::Start(const std::string& AHost, int APort, std::string& AErr)
     }
     FPort = APort;
   }
+  if (FListenSocket >= 0) ::listen(FListenSocket, SOMAXCONN);
   FThread = std::thread([this] { FServer->listen_after_bind(); });
   for (int i = 0; i < 5000 && !FServer->is_running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

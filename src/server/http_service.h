@@ -37,6 +37,7 @@ class THttpService {
   std::unique_ptr<httplib::Server> FServer;
   std::thread FThread;
   int FPort = 0;
+  int FListenSocket = -1;
 };
 
 }  // namespace kel
