@@ -1,17 +1,15 @@
 // The service over real HTTP on 127.0.0.1: two scripted players from register to rating
 // change, the answers to requests that never reach a route, the program killed in the middle
 // of a stream of actions, and two service processes matching on one PostgreSQL database.
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <random>
 #include <thread>
 
+#include "net/free_port.h"
 #include "server/http_service.h"
 #include "server_fixture.h"
 
@@ -37,23 +35,11 @@ TSend HttpSend(int APort) {
   };
 }
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 // keelwright-server as a child process on a port of its own.
 class TChildServer {
  public:
   bool Start(const std::string& ADbUrl) {
-    Port = FreePort();
+    Port = FreeLoopbackPort(false);
     const std::string listen = "127.0.0.1:" + std::to_string(Port);
     FPid = fork();
     if (FPid == 0) {
