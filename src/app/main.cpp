@@ -122,9 +122,10 @@ int main(int argc, char** argv) {
     shotTimer.start(std::atoi(every[0].c_str()) * 1000);
   }
   if (pick > 0) {
-    // As if the setup had reported the pick; "Znovu" then starts the same kind again.
+    // No setup was open: the way back is the menu, "Znovu" starts the same kind again.
     window.Battle().FCurrentMissionId = mission;
-    window.Battle().FSetupSrc = pick == 6 ? 2 : (pick == 7 || pick == 8 ? 3 : 1);
+    // A network pick keeps the network's way back.
+    window.Battle().FSetupSrc = pick == 7 || pick == 8 ? 3 : 0;
     window.OnAIPicked(pick);
   }
   return app.exec();

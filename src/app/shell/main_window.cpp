@@ -623,6 +623,11 @@ void TFormMain::SurrenderBattle() {
 }
 
 void TFormMain::ReturnToSetup() {
+  // A campaign map goes back to its chart, whichever setup was open before it.
+  if (FBattle.FCampIdx >= 0 && !FBattle.FNetGame) {
+    ShowCampaigns(FBattle.FCampIdx);
+    return;
+  }
   switch (FBattle.FSetupSrc) {
     case 1:
       ShowMapsSetup();
@@ -663,9 +668,11 @@ void TFormMain::CloseResult(bool AAgain) {
     return;
   }
   ReturnToSetup();
-  // The same kind of battle again, from the setup it was started from.
+  // The same kind of battle again, from the setup it was started from; a battle started
+  // from the command line has no setup and starts again from the menu.
   const TBattleScreenState& b = FBattle;
-  if (b.FSetupSrc == 1 || (b.FSetupSrc == 2 && !b.FP2Id.empty())) OnAIPicked(b.FLastPick);
+  if (b.FSetupSrc == 0 || b.FSetupSrc == 1 || (b.FSetupSrc == 2 && !b.FP2Id.empty()))
+    OnAIPicked(b.FLastPick);
 }
 
 void TFormMain::BattleMenuClick() {
