@@ -123,7 +123,18 @@ TObjectiveLabel::TObjectiveLabel(QWidget* AParent) : QWidget(AParent) {
 void TObjectiveLabel::SetText(const QString& AText) {
   if (AText == FText) return;
   FText = AText;
+  updateGeometry();  // a longer text may need the second line
   update();
+}
+
+int TObjectiveLabel::heightForWidth(int AWidth) const {
+  const QFontMetricsF fm(font());
+  const double one = fm.height();
+  const double h =
+      AWidth < 110
+          ? one
+          : fm.boundingRect(QRectF(0, 0, AWidth, 10 * one), Qt::TextWordWrap, FText).height();
+  return static_cast<int>(std::clamp(h, one, 2 * one)) + 2;
 }
 
 QString TObjectiveLabel::ShownText() const {
@@ -144,8 +155,8 @@ void TObjectiveLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
   p.setPen(Col(0xFFE2E8F0));
-  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-             QFontMetricsF(font()).elidedText(ShownText(), Qt::ElideRight, width()));
+  // Wrapped, not cut: a long objective takes a second line.
+  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, ShownText());
 }
 
 void TObjectiveLabel::mouseReleaseEvent(QMouseEvent* AEvent) {

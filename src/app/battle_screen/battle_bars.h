@@ -43,7 +43,8 @@ class THudButton : public QAbstractButton {
   TColor FFillOverride = 0;
 };
 
-// The objective label: the whole text, or only "🎯" when narrower than 110 points.
+// The objective label: the whole text wrapped to at most two lines, or only "🎯" when
+// narrower than 110 points.
 class TObjectiveLabel : public QWidget {
  public:
   explicit TObjectiveLabel(QWidget* AParent = nullptr);
@@ -53,6 +54,8 @@ class TObjectiveLabel : public QWidget {
   std::function<void()> OnClick;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int AWidth) const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;

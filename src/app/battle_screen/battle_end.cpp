@@ -28,6 +28,30 @@ QString LevelFace(const TAILevelProfile& AProfile) {
 
 }  // namespace
 
+std::string ResultFigures(const TSimState& AState, const TReplay& AReplay,
+                          std::optional<int> AEloBefore, int AEloAfter) {
+  int all[2] = {0, 0}, lost[2] = {0, 0}, salvos[2] = {0, 0};
+  for (const TUnit& u : AState.Units) {
+    if (u.Owner != 1 && u.Owner != 2) continue;
+    ++all[u.Owner - 1];
+    lost[u.Owner - 1] += u.MaxHP - (u.Alive ? u.HP : 0);
+  }
+  for (const TReplayFrame& f : AReplay.Frames)
+    for (const TReplayAct& a : f.Acts)
+      if (a.A.HasAttack && (f.St.ActivePlayer == 1 || f.St.ActivePlayer == 2))
+        ++salvos[f.St.ActivePlayer - 1];
+  std::string text = Fmt("Tah %d · přežilo: Královští %d/%d · Piráti %d/%d", AState.TurnNumber,
+                         AState.CountAlive(1), all[0], AState.CountAlive(2), all[1]);
+  // Each fleet dealt what the other lost.
+  text += Fmt("\nPoškození: Královští %d · Piráti %d", lost[1], lost[0]);
+  text += Fmt("\nSalvy: Královští %d · Piráti %d", salvos[0], salvos[1]);
+  if (AEloBefore) {
+    const int d = AEloAfter - *AEloBefore;
+    text += Fmt("\nELO %d → %d (%s%d)", *AEloBefore, AEloAfter, d < 0 ? "−" : "+", d < 0 ? -d : d);
+  }
+  return text;
+}
+
 std::string TFormMain::PlayerName(Byte ASide) const {
   if (ASide == 1) return FProfiles.CurrentName();
   return FBattle.FP2Name.empty() ? std::string("Hráč 2") : FBattle.FP2Name;
@@ -60,8 +84,11 @@ void TFormMain::ShowBattleEnd(const TBattleEnd& AEnd) {
   // The session logged the end's lines and decided the record, once per battle.
   SetStatus(Q(AEnd.Outcome.Status));
   b.FRecordResult = false;
-  if (AEnd.Outcome.Record)
+  FEndEloBefore.reset();
+  if (AEnd.Outcome.Record) {
+    if (const TPlayerProfile* p = FProfiles.GetActive()) FEndEloBefore = p->Elo;
     FProfiles.RecordGameResult(b.FAILevel, b.FAIProfile.AIElo, *AEnd.Outcome.Record);
+  }
   SaveProfiles();  // a refused save is shown, the result stays in memory
   b.FEndWinnerSide = (AEnd.Winner == 1 || AEnd.Winner == 2) ? AEnd.Winner : 0;
   if (b.FNetGame) {
@@ -215,14 +242,9 @@ void TFormMain::ShowResultScreen(const QString& APicture, const QString& ATitle,
   n2 += QStringLiteral(" · Piráti");
   if (win1) n1 += QStringLiteral("  🏆");
   if (win2) n2 += QStringLiteral("  🏆");
-  int all1 = 0, all2 = 0;
-  for (const TUnit& u : b.FState.Units) {
-    if (u.Owner == 1) ++all1;
-    if (u.Owner == 2) ++all2;
-  }
-  const QString stats =
-      Q(Fmt("Tah %d · přežilo: Královští %d/%d · Piráti %d/%d", b.FState.TurnNumber,
-            b.FState.CountAlive(1), all1, b.FState.CountAlive(2), all2));
+  const TPlayerProfile* now = FProfiles.GetActive();
+  const QString stats = Q(ResultFigures(b.FState, FSession->Replay(),
+                                        now ? FEndEloBefore : std::nullopt, now ? now->Elo : 0));
 
   FResult->ShowResult(APicture, ATitle, ASubtitle, stats, f1, n1, f2, n2, win1, win2);
   std::error_code ec;

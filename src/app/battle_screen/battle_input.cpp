@@ -3,6 +3,8 @@
 // and the session applies it (with the immediate victory check) when the animation ends.
 #include <QString>
 
+#include "app/battle_screen/battle_keys.h"
+#include "app/battle_screen/hud.h"
 #include "app/battle_screen/planning.h"
 #include "app/board/board_view.h"
 #include "app/shell/main_window.h"
@@ -41,7 +43,7 @@ bool TFormMain::TakesClicks() const {
 void TFormMain::BoardClick(const THexCoord& AHex, Qt::MouseButton AButton) {
   TBattleScreenState& b = FBattle;
   if (AButton == Qt::RightButton) {
-    b.ClearSelection();
+    DropSelection();
     Repaint();
     return;
   }
@@ -345,6 +347,7 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
   // The session records and applies it; an end it finds is shown after this action's
   // report, as the player expects to read it.
   HandScreenToSession();
+  const TSimState before = b.FState;
   FHoldEnd = true;
   const std::string refused = FSession->Play(AAction);
   FHoldEnd = false;
@@ -358,6 +361,8 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
   if (b.FNetGame && FNetBattle) FNetBattle->LocalAction(AAction);
   ++b.FPlayerActs;
   const TUnit& ship = b.FState.Units[static_cast<size_t>(AAction.UnitIndex)];
+  // What the salvo did, in the report that follows it.
+  const std::string hit = SalvoResultText(ActionHits(before, b.FState), b.FState, ship.Owner);
   const int a = ship.Move, c = AAction.Cost;
   const THexCoord to = AAction.MoveTo;
   const bool shown = AAction.Kind == akMove || AAction.Kind == akRotate || AAction.Kind == akAttack;
@@ -366,10 +371,10 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
     b.FInspectedUnitIdx = -1;
     b.RefreshReach();
     if (AAction.Kind == akAttack)
-      SetReport(Fmt("Salva vypálena. Zbývá %d AP — druhá salva z místa, nebo ústup (pohyb ukončí "
-                    "tah lodi).",
-                    a),
-                Fmt("Salva vypálena · zbývá %d AP", a));
+      SetReport(Fmt("Salva vypálena — %s. Zbývá %d AP — druhá salva z místa, nebo ústup (pohyb "
+                    "ukončí tah lodi).",
+                    hit, a),
+                Fmt("Salva vypálena · %s · zbývá %d AP", hit, a));
     else if (AAction.Kind == akRotate)
       SetReport(Fmt("Loď otočena na kurz %s. Zbývá %d AP.", DirectionName(ship.Facing), a),
                 Fmt("Otočeno · zbývá %d AP", a));
@@ -386,7 +391,7 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
     if (AAction.Kind == akRotate)
       SetReport("Loď otočena — tah lodi skončil.", "Loď otočena");
     else if (AAction.Kind == akAttack)
-      SetReport("Salva vypálena — tah lodi skončil.", "Salva vypálena");
+      SetReport("Salva vypálena — " + hit + " — tah lodi skončil.", "Salva vypálena · " + hit);
     else if (AAction.Kind == akMove)
       SetReport(Fmt("Loď doplula do [%d,%d] (%d AP) — tah lodi skončil.", to.Q, to.R, c),
                 Fmt("Plavba na [%d,%d] · %d AP", to.Q, to.R, c));
@@ -489,9 +494,94 @@ void TFormMain::btnWaitClick() {
   DoPlayerAction(a);
 }
 
+void TFormMain::DropSelection() {
+  TBattleScreenState& b = FBattle;
+  const bool had = b.HasSelection() || !b.FPlannedPath.empty() || b.FLockedTargetIdx >= 0;
+  b.ClearSelection();
+  // The status line and the report card must not go on describing the dropped plan.
+  if (had) {
+    b.FLastClickAction = "Výběr zrušen";
+    SetReport("Výběr zrušen — klikni na svou loď", "Výběr zrušen");
+  }
+}
+
+bool TFormMain::BattleKey(int AKey, bool AModified) {
+  TBattleScreenState& b = FBattle;
+  if (FUIMode != 1 || CurrentPage() != pgGame || FMsg->IsQuestion()) return false;
+  TBoardCamera& cam = FBoard->Camera();
+  const float step = 0.2f * std::min(cam.ViewW(), cam.ViewH());
+  auto pan = [&](float ADx, float ADy) {
+    FBoard->ZoomTimer().stop();
+    cam.StopZoom();
+    cam.SetPan(cam.PanX() + ADx, cam.PanY() + ADy);
+    cam.ClampPan();
+    cam.SetAutoZoomed(false);
+    Repaint();
+  };
+  switch (BattleKeyFor(AKey, AModified)) {
+    case bkEndTurn:
+      if (HudButtons(b).NextEnd) btnEndTurnClick();
+      return true;
+    case bkNextShip:
+      NextShipClick();
+      return true;
+    case bkConfirm: {
+      // The plan's second click: fire at the locked ship, else sail to the route's end.
+      if (!TakesClicks() || !b.HasSelection()) return true;
+      if (b.FLockedTargetIdx >= 0 && b.FLockedTargetIdx < static_cast<int>(b.FState.Units.size()))
+        BoardClick(b.FState.Units[static_cast<size_t>(b.FLockedTargetIdx)].Pos, Qt::LeftButton);
+      else if (b.FPlannedPath.size() >= 2)
+        BoardClick(b.FPlannedPath.back(), Qt::LeftButton);
+      return true;
+    }
+    case bkTurnLeft:
+      if (HudButtons(b).ShipButtons) btnRotateClick(-1);
+      return true;
+    case bkTurnRight:
+      if (HudButtons(b).ShipButtons) btnRotateClick(1);
+      return true;
+    case bkFleet:
+      if (HudButtons(b).FleetEnabled) FleetTopClick();
+      return true;
+    case bkZoomIn:
+    case bkZoomOut:
+      FBoard->ZoomTimer().stop();
+      if (cam.WheelZoom(BattleKeyFor(AKey, AModified) == bkZoomIn ? 1 : -1)) {
+        FBoard->LearnZoomLevel();
+        Repaint();
+      }
+      return true;
+    case bkPanLeft:
+      pan(step, 0);
+      return true;
+    case bkPanRight:
+      pan(-step, 0);
+      return true;
+    case bkPanUp:
+      pan(0, step);
+      return true;
+    case bkPanDown:
+      pan(0, -step);
+      return true;
+    case bkNone:
+      break;
+  }
+  return false;
+}
+
+void TFormMain::BoardHover(const THexCoord& AHex) {
+  TBattleScreenState& b = FBattle;
+  const THexCoord hex = AHex.OnBoard() && FBoard->Camera().InPlay(AHex) ? AHex : THexCoord{-1, -1};
+  if (hex == b.FHoverHex) return;
+  b.FHoverHex = hex;
+  FBoard->update();
+}
+
 void TFormMain::btnCancelClick() {
   if (FBattle.FAnimating) return;
-  FBattle.ClearSelection();
+  DropSelection();
+  FBoard->ZoomOutForOverview();
+  RefreshBattleBars();
   Repaint();
 }
 

@@ -76,18 +76,17 @@ void TFormMain::OnAIPicked(int APick) {
   if (const std::string r = ApplyAIShipBonus(b.FState, 2, b.FAIProfile); !r.empty())
     AddLog("Piráti — " + r);
   StartSession();
-  const TMissionDef m = b.FCustomActive ? b.FCustomMission : GetMission(mission);
-  const std::string name = MissionName(m);
+  const std::string number = BattleMapNumber(b), name = BattleMapName(b);
   const std::string ai = LevelShortName(b.FAIProfile, 1);
-  AddLog(Fmt("Bitva: mise %d (%s), soupeř %s, kapitán úroveň %d (%s)", mission + 1, name, ai, level,
-             CaptainBonusText(level)));
-  SetStatus(Q(Fmt("⚓ Bitva zahájena (Mise %d: %s)", mission + 1, name)));
+  AddLog(Fmt("Bitva: %s (%s), soupeř %s, kapitán úroveň %d (%s)", BattleMapNumber(b, true), name,
+             ai, level, CaptainBonusText(level)));
+  SetStatus(Q(Fmt("⚓ Bitva zahájena (%s: %s)", number, name)));
   int ships = 0;
   for (const TUnit& u : b.FState.Units) ships += u.Alive && u.Owner == b.FLocalSide ? 1 : 0;
   ShowInfo(QStringLiteral("⚓ Vyplouváme"),
-           Q(Fmt("Mise %d: %s\nSoupeř: %s\nCíl: %s\nBonus kapitána: %s\nPočet lodí: %d | Vítr: %s",
-                 mission + 1, name, ai, BattleObjectiveText(b.FState.Objective),
-                 CaptainBonusText(level), ships, DirectionName(b.FState.WindDir))),
+           Q(Fmt("%s: %s\nSoupeř: %s\nCíl: %s\nBonus kapitána: %s\nPočet lodí: %d | Vítr: %s",
+                 number, name, ai, BattleObjectiveText(b.FState.Objective), CaptainBonusText(level),
+                 ships, DirectionName(b.FState.WindDir))),
            3, mkInfo);
   RefreshBattleBars();
   Repaint();
@@ -109,8 +108,8 @@ void TFormMain::StartHotseat() {
     LogCaptainBonus(2, known ? CaptainLevelOf(&p2) : 0);
   }
   StartSession();
-  AddLog(Fmt("=== Hotseat: %s (Královští) × %s (Piráti), mise %d ===", PlayerName(1), PlayerName(2),
-             b.FCurrentMissionId + 1));
+  AddLog(Fmt("=== Hotseat: %s (Královští) × %s (Piráti), %s ===", PlayerName(1), PlayerName(2),
+             BattleMapNumber(b, true)));
   SetStatus(Q("Na tahu: " + PlayerName(1)));
   RefreshBattleBars();
   Repaint();

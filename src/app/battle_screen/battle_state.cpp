@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "rules/catalog.h"
+#include "rules/format.h"
 #include "rules/gunnery.h"
+#include "rules/missions.h"
 #include "rules/movement.h"
 
 namespace kel {
@@ -184,6 +186,15 @@ std::string DirectionShortName(int ADir) {
   std::string s = DirectionName(ADir);
   const size_t p = s.find(" (");
   return p == std::string::npos ? s : s.substr(0, p);
+}
+
+std::string BattleMapNumber(const TBattleScreenState& AB, bool ALower) {
+  if (AB.FCustomActive) return ALower ? "mapa" : "Mapa";
+  return Fmt(ALower ? "mise %d" : "Mise %d", AB.FCurrentMissionId + 1);
+}
+
+std::string BattleMapName(const TBattleScreenState& AB) {
+  return MissionName(AB.FCustomActive ? AB.FCustomMission : GetMission(AB.FCurrentMissionId));
 }
 
 }  // namespace kel

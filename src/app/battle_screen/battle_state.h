@@ -29,6 +29,15 @@ enum : Byte {
   pvReachAP = 4,  // and would still have AP after sailing here
 };
 
+// A label rising from a hex and fading: a hit's damage ("−7") or a sinking.
+struct TBoardFloat {
+  THexCoord Hex;
+  std::string Text;
+  TColor Color = 0xFFFFFFFF;
+  std::int32_t Age = 0;  // frames of FloatFrames shown
+};
+inline constexpr int FloatFrames = 36;
+
 struct TBattleScreenState {
   TSimState FState;
   std::int32_t FCurrentMissionId = 0;
@@ -72,6 +81,9 @@ struct TBattleScreenState {
   bool FAnimFollow = false;
 
   std::vector<TBurn> FBurns;
+  std::vector<TBoardFloat> FFloats;
+  // The hex under the pointer on a desktop, (-1, -1) for none.
+  THexCoord FHoverHex{-1, -1};
 
   // Side colours.
   TColor FPlayerColor = 0xFF06D6A0;
@@ -161,6 +173,12 @@ struct TBattleScreenState {
   // ANetOppColor > 0 is a networked opponent's colour.
   void ApplySideColours(int APrefFlag, TColor ANetOppColor = 0);
 };
+
+// How the battle's map is numbered to the player: "Mise N" for a built-in mission, "Mapa"
+// for a campaign, free or editor map, which have no mission number ("mise N", "mapa" with
+// ALower); and its name.
+std::string BattleMapNumber(const TBattleScreenState& AB, bool ALower = false);
+std::string BattleMapName(const TBattleScreenState& AB);
 
 // The five ship colours a captain can choose (PrefFlag 0..4).
 inline constexpr std::array<TColor, 5> CaptainColors = {0xFFFFFFFF, 0xFFFFD166, 0xFF34E8A8,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/battle_screen/battle_feedback.h"
 #include "app/board/assets.h"
 #include "app/shell/widgets.h"
 
@@ -138,6 +139,19 @@ void DrawReportCard(QPainter& p, THudState& AHud, const TBattleScreenState& AB,
       DrawCard(p, 6, ABoard.height() - 6, w, true, Q(ReportCardTitle(AB)),
                Q(ReportCardBody(AB, AHud, AStatus)), ReportCardTitleColor(AB),
                AHud.FLogCardCollapsed, false, std::max(6, AB.FHudFont), AHud.FHudHdrH);
+}
+
+void DrawHoverCard(QPainter& p, const TBattleScreenState& AB, const QPointF& AShip, QSizeF ABoard) {
+  const THoverCard c = HoverCardFor(AB, AB.FHoverHex);
+  if (!c.Show) return;
+  const double w = std::min(300.0, ABoard.width() - 12);
+  // Right of the ship when there is room, else left of it; kept inside the board.
+  double x = AShip.x() + 28;
+  if (x + w > ABoard.width() - 6) x = AShip.x() - 28 - w;
+  x = std::clamp(x, 6.0, std::max(6.0, ABoard.width() - 6 - w));
+  const double y = std::clamp(AShip.y() - 20, 6.0, std::max(6.0, ABoard.height() - 160));
+  DrawCard(p, x, y, w, false, Q(c.Title), Q(c.Body), c.Color, false, false,
+           std::max(6, AB.FHudFont), 24);
 }
 
 }  // namespace kel

@@ -27,6 +27,10 @@ void DrawShipCard(QPainter& ACanvas, THudState& AHud, const TBattleScreenState& 
 void DrawReportCard(QPainter& ACanvas, THudState& AHud, const TBattleScreenState& AB,
                     const std::string& AStatus, QSizeF ABoard);
 
+// The card of the ship under the pointer (HoverCardFor), beside it and inside the board.
+void DrawHoverCard(QPainter& ACanvas, const TBattleScreenState& AB, const QPointF& AShip,
+                   QSizeF ABoard);
+
 // The ship card fields for the selected ship, else the inspected one.
 void UpdateShipCard(THudState& AHud, const TBattleScreenState& AB);
 

@@ -64,6 +64,10 @@ void TFormMain::BuildBattleBars(QWidget* APage) {
   FBoard->OnPaintHud = [this](QPainter& p, QSizeF ASize) {
     DrawShipCard(p, FHud, FBattle, ASize);
     DrawReportCard(p, FHud, FBattle, Status().toStdString(), ASize);
+    if (FBattle.FHoverHex.OnBoard() && !FBattle.FAnimating) {
+      const TPt c = FBoard->Camera().HexToScreen(FBattle.FHoverHex);
+      DrawHoverCard(p, FBattle, QPointF(c.X, c.Y), ASize);
+    }
   };
   FBoard->OnHudPress = [this](QPointF APt) { return HudHitTest(APt.x(), APt.y()); };
   FHud.FHudHdrH = 24;

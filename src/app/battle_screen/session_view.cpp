@@ -6,8 +6,10 @@
 #include <QString>
 #include <algorithm>
 
+#include "app/board/board_view.h"
 #include "app/shell/main_window.h"
 #include "app/shell/qt_ui_queue.h"
+#include "rules/format.h"
 #include "rules/lang.h"
 #include "rules/missions.h"
 
@@ -110,9 +112,25 @@ void TFormMain::HandScreenToSession() {
   FSession->SetCounts(FBattle.FRecordResult);
 }
 
-void TFormMain::ActionAccepted(const TSimState& /*ABefore*/, const TGameAction& /*AAction*/,
+void TFormMain::ActionAccepted(const TSimState& ABefore, const TGameAction& AAction,
                                const TSimState& AAfter) {
   FBattle.FState = AAfter;
+  ShowHits(ABefore, AAction, AAfter);
+}
+
+void TFormMain::ShowHits(const TSimState& ABefore, const TGameAction& AAction,
+                         const TSimState& AAfter) {
+  TBattleScreenState& b = FBattle;
+  for (const THitMark& h : ActionHits(ABefore, AAfter)) {
+    if (h.Damage > 0) b.FFloats.push_back({h.Hex, Fmt("−%d", h.Damage), 0xFFFF6B6B, 0});
+    if (h.Sunk) {
+      // The sinking label starts a little later and higher, so both can be read.
+      b.FFloats.push_back({h.Hex, "☠ potopena", 0xFFFFD166, -10});
+      AddLog(SinkingLine(AAfter.Units[static_cast<size_t>(h.Unit)]));
+    }
+  }
+  if (!b.FFloats.empty() && !FFloatTimer.isActive()) FFloatTimer.start();
+  if (FComputerTurn) TallyAction(FTurnTally, ABefore, AAction, AAfter);
 }
 
 void TFormMain::LogLine(const std::string& ALine) {
@@ -121,6 +139,8 @@ void TFormMain::LogLine(const std::string& ALine) {
 
 void TFormMain::ComputerThinking(Byte ASide) {
   FComputerTurn = true;
+  FTurnTally = TTurnTally{};
+  FTurnTally.Side = ASide;
   FBattle.FAIThinking = true;
   SetStatus(ASide == 1 ? QStringLiteral("Královská flotila plánuje manévry…")
                        : QStringLiteral("Piráti manévrují a pálí salvy…"));
@@ -142,7 +162,25 @@ void TFormMain::TurnEnded(Byte /*ASide*/, const TSimState& AState) {
   else if (b.FAIvsAI)
     SetStatus(QStringLiteral("Automatická simulace AI vs AI…"));
   else
-    SetStatus(QStringLiteral("Tvůj tah — zadej kurz své flotile"));
+    ShowTurnSummary();
+}
+
+void TFormMain::ShowTurnSummary() {
+  TBattleScreenState& b = FBattle;
+  // The computer's turn summed up on the report card, and the camera back on the next of
+  // the captain's ships that may act.
+  const std::string sum = TurnSummaryText(FTurnTally, b.FState);
+  SetReport("Tvůj tah — zadej kurz své flotile", sum);
+  b.FLastClickHex = {-1, -1};
+  const TSimState& st = b.FState;
+  for (int i = 0; i < static_cast<int>(st.Units.size()); ++i) {
+    const TUnit& u = st.Units[static_cast<size_t>(i)];
+    if (u.Owner != b.FLocalSide || !st.CanAct(i) || u.Move <= 0) continue;
+    FBoard->ZoomToHex(u.Pos, FBoard->Camera().Scale(), true);
+    break;
+  }
+  RefreshBattleBars();
+  Repaint();
 }
 
 void TFormMain::SideToMove(Byte /*ASide*/, const TSeat& ASeat) {

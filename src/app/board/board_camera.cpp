@@ -10,8 +10,6 @@ namespace kel {
 namespace {
 
 constexpr float kSqrt3 = 1.7320508f;
-// The board is 31 S high at scale 1 (20 rows of 1.5 S plus the margins).
-constexpr float kBoardHeightInS = 31.0f;
 
 }  // namespace
 
@@ -32,10 +30,21 @@ int ScaleToZoomLevel(float AScale, float AMin, float AMax) {
   return std::clamp(RoundHalfEven(l), 1, ZoomLevelCount);
 }
 
+void TBoardCamera::SetPlayArea(int AWidth, int AHeight) {
+  // A state that never set its size is a whole board.
+  FPlayW = AWidth <= 0 ? BoardSize : std::min(AWidth, BoardSize);
+  FPlayH = AHeight <= 0 ? BoardSize : std::min(AHeight, BoardSize);
+}
+
+float TBoardCamera::AreaHeightInS() const {
+  return 1.5f * static_cast<float>(FPlayH) + 1.0f;
+}
+
 void TBoardCamera::Layout(float AWidth, float AHeight) {
   FViewW = AWidth;
   FViewH = AHeight;
-  FHexSize = AWidth > 0 ? AWidth / (kSqrt3 * 21.5f) : 0;
+  // The play area's width (its columns, the half hex of odd rows and a margin) fits.
+  FHexSize = AWidth > 0 ? AWidth / (kSqrt3 * (static_cast<float>(FPlayW) + 1.5f)) : 0;
   FOriginX = kSqrt3 * FHexSize;
   FOriginY = FHexSize;
   ClampPan();
@@ -54,8 +63,11 @@ void TBoardCamera::SetPan(float APanX, float APanY) {
 
 void TBoardCamera::FitBoard(TPt AFocus) {
   FZooming = false;
-  const float h = kBoardHeightInS * FHexSize;
-  FBoardScale = h > 0 ? std::clamp(FViewH / h, MinBoardScale(), MaxBoardScale()) : 1.0f;
+  const float h = AreaHeightInS() * FHexSize;
+  // The whole height, but never hexes narrower than a finger (MinTouchHex) on a narrow view.
+  const float touch = FHexSize > 0 ? MinTouchHex / (kSqrt3 * FHexSize) : 1.0f;
+  FBoardScale =
+      h > 0 ? std::clamp(std::max(FViewH / h, touch), MinBoardScale(), MaxBoardScale()) : 1.0f;
   const float cw = FViewW * FBoardScale;
   const float ch = h * FBoardScale;
   const TPt focus = BoardToScreen(AFocus);
@@ -69,7 +81,7 @@ void TBoardCamera::FitBoard(TPt AFocus) {
 
 float TBoardCamera::MinBoardScale() const {
   if (FHexSize <= 0 || FViewH <= 0) return 0.55f;
-  const float h = kBoardHeightInS * FHexSize;
+  const float h = AreaHeightInS() * FHexSize;
   return h > FViewH ? FViewH / h : 1.0f;
 }
 
@@ -84,7 +96,7 @@ void TBoardCamera::ClampPan() {
   FBoardScale = std::clamp(FBoardScale, MinBoardScale(), MaxBoardScale());
   const float m = 0.25f * std::min(FViewW, FViewH);
   const float cw = FViewW * FBoardScale;
-  const float ch = kBoardHeightInS * FHexSize * FBoardScale;
+  const float ch = AreaHeightInS() * FHexSize * FBoardScale;
   // Bigger than the view: may move a margin past either edge. Smaller: stays inside.
   if (cw > FViewW)
     FPanX = std::clamp(FPanX, FViewW - cw - m, m);
@@ -115,11 +127,11 @@ THexCoord TBoardCamera::ScreenToHex(TPt APoint) const {
   const float sc = Scale();
   const float by = (APoint.Y - FPanY) / sc - FOriginY;
   const int r0 =
-      FHexSize > 0 ? std::clamp(RoundHalfEven(by / (1.5f * FHexSize)), 0, BoardSize - 1) : 0;
+      FHexSize > 0 ? std::clamp(RoundHalfEven(by / (1.5f * FHexSize)), 0, FPlayH - 1) : 0;
   THexCoord best{0, r0};
   float bestD = -1;
-  for (int r = std::max(0, r0 - 1); r <= std::min(BoardSize - 1, r0 + 1); ++r) {
-    for (int q = 0; q < BoardSize; ++q) {
+  for (int r = std::max(0, r0 - 1); r <= std::min(FPlayH - 1, r0 + 1); ++r) {
+    for (int q = 0; q < FPlayW; ++q) {
       const TPt c = HexToScreen({q, r});
       const float dx = c.X - APoint.X;
       const float dy = c.Y - APoint.Y;

@@ -16,6 +16,8 @@ struct TPt {
 inline constexpr int ZoomLevelCount = 10;
 // Frames of an animated zoom (16 ms each).
 inline constexpr int ZoomFrames = 15;
+// The narrowest hex (points across) the start view shows: a finger's touch.
+inline constexpr float MinTouchHex = 40.0f;
 
 // Level 1 is the closest view (AMax), level 10 the whole board (AMin), geometric between.
 float ZoomLevelToScale(int ALevel, float AMin, float AMax);
@@ -25,6 +27,14 @@ class TBoardCamera {
  public:
   // Fitted to the view at the start of every paint: S from the width, origin, ClampPan.
   void Layout(float AWidth, float AHeight);
+  // The map's own columns and rows from hex (0, 0) (0 or less: the whole board): the
+  // camera fits and pans over them, not over the rock that fills the rest of the board.
+  void SetPlayArea(int AWidth, int AHeight);
+  int PlayWidth() const { return FPlayW; }
+  int PlayHeight() const { return FPlayH; }
+  bool InPlay(const THexCoord& AHex) const {
+    return AHex.Q >= 0 && AHex.R >= 0 && AHex.Q < FPlayW && AHex.R < FPlayH;
+  }
 
   float ViewW() const { return FViewW; }
   float ViewH() const { return FViewH; }
@@ -39,8 +49,9 @@ class TBoardCamera {
   void SetPan(float APanX, float APanY);
 
   // The start view of a battle: the board's full height in view (never closer than the
-  // closest zoom), centred where the board is smaller than the view, else on AFocus (a
-  // point in HexCenter's units, such as the middle of the player's fleet).
+  // closest zoom, never hexes narrower than MinTouchHex), centred where the board is
+  // smaller than the view, else on AFocus (a point in HexCenter's units, such as the middle
+  // of the player's fleet).
   void FitBoard(TPt AFocus);
 
   float MinBoardScale() const;
@@ -51,7 +62,7 @@ class TBoardCamera {
   TPt HexToScreen(const THexCoord& AHex) const;
   // A point in HexCenter's units (hex size 1, hex (0, 0) at the origin) on the screen.
   TPt BoardToScreen(TPt AUnits) const;
-  // Always a hex on the board, also for points in the margin.
+  // Always a hex of the play area, also for points in the margin.
   THexCoord ScreenToHex(TPt APoint) const;
 
   // The camera was last moved by the program (an animated zoom), not by the player.
@@ -92,6 +103,8 @@ class TBoardCamera {
   void SetShotZoomState(int AState) { FShotZoom = AState; }
 
  private:
+  int FPlayW = BoardSize;
+  int FPlayH = BoardSize;
   float FHexSize = 0;
   float FOriginX = 0;
   float FOriginY = 0;
@@ -117,6 +130,8 @@ class TBoardCamera {
   TPt FShotSavePan;
 
   void StartZoom(float AToScale, TPt AToPan);
+  // The play area's height in S at scale 1 (its rows of 1.5 S plus the margins).
+  float AreaHeightInS() const;
 };
 
 }  // namespace kel

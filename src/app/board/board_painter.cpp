@@ -243,6 +243,8 @@ void TBoardPainter::DrawBoard(QPainter& p, const TBattleScreenState& st, const T
   }
   DrawBurns(p, st, cam);
   if (OnShotFx) OnShotFx(p, cam.Radius());
+  DrawHover(p, st, cam);
+  DrawFloats(p, st, cam);
   p.restore();
 }
 
@@ -255,7 +257,8 @@ void TBoardPainter::DrawTerrain(QPainter& p, const TBattleScreenState& st,
   for (int row = 0; row < BoardSize; ++row) {
     for (int q = 0; q < BoardSize; ++q) {
       const QPointF c = Q(cam.HexToScreen({q, row}));
-      if (!Visible(c, r, w, h)) continue;
+      // The rock past a small map's own area is not part of it.
+      if (!Visible(c, r, w, h) || !cam.InPlay({q, row})) continue;
       const int terr = st.FState.Terrain[static_cast<size_t>(q + BoardSize * row)];
       const QString tile = TKelAssetManager::GetTileResName(terr);
       if (TKelAssetManager::HasResource(tile)) {
@@ -467,7 +470,8 @@ TColor TBoardPainter::RingColor(const TBattleScreenState& st, int AUnitIndex, bo
   const TSimState& s = st.FState;
   const TUnit& u = s.Units[static_cast<size_t>(AUnitIndex)];
   const TShipColors look = SideLook(u.Owner);
-  if (AIsSelected) return 0xFFFBBE24;
+  if (AIsSelected)
+    return SelectionRingColor(SideLook(st.FLocalSide).Done, CurrentShipLook().CanMove);
   if (AIsTarget) {
     if (!ACanAttack) return 0xFFA7B0B8;
     const TUnit* sel = st.SelectedUnit();
@@ -478,6 +482,47 @@ TColor TBoardPainter::RingColor(const TBattleScreenState& st, int AUnitIndex, bo
     return look.Ring;
   if (u.HasActedThisTurn || u.Move < 1) return look.Done;
   return CurrentShipLook().CanMove;
+}
+
+TColor TBoardPainter::SelectionRingColor(TColor AOwnDone, TColor ACanMove) {
+  auto apart = [](TColor a, TColor b) {
+    int d = 0;
+    for (int shift : {0, 8, 16})
+      d += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    return d > 150;
+  };
+  for (TColor c : {0xFFFBBE24u, 0xFFA855F7u, 0xFF22D3EEu})
+    if (apart(c, AOwnDone) && apart(c, ACanMove)) return c;
+  return 0xFFFBBE24;
+}
+
+void TBoardPainter::DrawHover(QPainter& p, const TBattleScreenState& st, const TBoardCamera& cam) {
+  if (!st.FHoverHex.OnBoard() || !cam.InPlay(st.FHoverHex)) return;
+  const QPointF c = Q(cam.HexToScreen(st.FHoverHex));
+  p.setPen(QPen(Col(0xCCFFFFFF), std::max(1.5, 0.06 * cam.Radius())));
+  p.setBrush(Col(0x22FFFFFF));
+  p.drawPolygon(Hex(c, 0.96 * cam.Radius()));
+}
+
+void TBoardPainter::DrawFloats(QPainter& p, const TBattleScreenState& st, const TBoardCamera& cam) {
+  const double r = cam.Radius();
+  for (const TBoardFloat& f : st.FFloats) {
+    const double t = std::clamp(static_cast<double>(f.Age) / FloatFrames, 0.0, 1.0);
+    const QPointF c = Q(cam.HexToScreen(f.Hex)) - QPointF(0, (0.3 + 1.2 * t) * r);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(static_cast<int>(std::clamp(0.55 * r, 12.0, 30.0)));
+    p.setFont(font);
+    const QRectF box(c.x() - 3 * r, c.y() - r, 6 * r, 2 * r);
+    p.setOpacity(t < 0.7 ? 1.0 : (1.0 - t) / 0.3);
+    // A dark outline keeps the number readable on any water.
+    p.setPen(Col(0xFF0B1320));
+    for (const QPointF d : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1)})
+      p.drawText(box.translated(d), Qt::AlignCenter, QString::fromStdString(f.Text));
+    p.setPen(Col(f.Color));
+    p.drawText(box, Qt::AlignCenter, QString::fromStdString(f.Text));
+    p.setOpacity(1.0);
+  }
 }
 
 QString TBoardPainter::FirstTraitIcon(int ATypeId) {

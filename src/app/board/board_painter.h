@@ -35,6 +35,9 @@ class TBoardPainter {
   // The ring colour of a ship as its owner's look and the turn decide it.
   static TColor RingColor(const TBattleScreenState& AState, int AUnitIndex, bool AIsSelected,
                           bool AIsTarget, bool ACanAttack);
+  // The selected ship's ring: amber, unless the own fleet's colours (finished ships, ships
+  // that may act) are too like it; then the first of violet and cyan that stands apart.
+  static TColor SelectionRingColor(TColor AOwnDone, TColor ACanMove);
   // Icon of the first trait of the type; empty when the type has none.
   static QString FirstTraitIcon(int ATypeId);
 
@@ -75,6 +78,9 @@ class TBoardPainter {
   void DrawPlan(QPainter& p, const TBattleScreenState& st, const TBoardCamera& cam);
   void DrawLockedTarget(QPainter& p, QPointF c, double r);
   void DrawBurns(QPainter& p, const TBattleScreenState& st, const TBoardCamera& cam);
+  // The hex under the pointer, and the damage numbers and sinking labels rising.
+  void DrawHover(QPainter& p, const TBattleScreenState& st, const TBoardCamera& cam);
+  void DrawFloats(QPainter& p, const TBattleScreenState& st, const TBoardCamera& cam);
 };
 
 }  // namespace kel

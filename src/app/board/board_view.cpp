@@ -14,7 +14,8 @@ namespace kel {
 TBoardView::TBoardView(TBattleScreenState& ABattle, QWidget* AParent)
     : QWidget(AParent), FBattle(ABattle) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setMouseTracking(false);
+  // Moves without a button held report the hex under the pointer (hover).
+  setMouseTracking(true);
   grabGesture(Qt::PinchGesture);
   FZoomTimer.setInterval(16);
   connect(&FZoomTimer, &QTimer::timeout, this, [this] {
@@ -24,6 +25,7 @@ TBoardView::TBoardView(TBattleScreenState& ABattle, QWidget* AParent)
 }
 
 void TBoardView::LayoutCamera(QSizeF ASize) {
+  FCam.SetPlayArea(FBattle.FState.Width, FBattle.FState.Height);
   FCam.Layout(static_cast<float>(ASize.width()), static_cast<float>(ASize.height()));
   if (FFitPending && ASize.width() > 0 && ASize.height() > 0) {
     FFitPending = false;
@@ -143,6 +145,11 @@ void TBoardView::mousePressEvent(QMouseEvent* AEvent) {
 }
 
 void TBoardView::mouseMoveEvent(QMouseEvent* AEvent) {
+  if (!FIsMouseDown && AEvent->buttons() == Qt::NoButton && OnHexHover) {
+    const QPointF p = AEvent->position();
+    OnHexHover(FCam.ScreenToHex({static_cast<float>(p.x()), static_cast<float>(p.y())}));
+    return;
+  }
   if (!FIsMouseDown || FGestureUsed) return;
   const QPointF d = AEvent->position() - FDragStartPt;
   std::vector<THexCoord>& plan = FBattle.FPlannedPath;
@@ -198,6 +205,11 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* AEvent) {
     OnHexClick(FCam.ScreenToHex({static_cast<float>(p.x()), static_cast<float>(p.y())}),
                AEvent->button());
   }
+}
+
+void TBoardView::leaveEvent(QEvent* AEvent) {
+  if (OnHexHover) OnHexHover({-1, -1});
+  QWidget::leaveEvent(AEvent);
 }
 
 bool TBoardView::event(QEvent* AEvent) {

@@ -45,6 +45,9 @@ class TBoardView : public QWidget {
 
   // A press and release on the board without dragging it: the hex under the pointer.
   std::function<void(THexCoord, Qt::MouseButton)> OnHexClick;
+  // The pointer moved over the board with no button held: the hex under it; (-1, -1)
+  // when it left the board.
+  std::function<void(THexCoord)> OnHexHover;
   // Layers above the board (shot effects, HUD cards, the editor), in view coordinates.
   std::function<void(QPainter&)> OnPaintOverlay;
   // The HUD cards, drawn last, in view coordinates of a view of the given size.
@@ -64,6 +67,7 @@ class TBoardView : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void leaveEvent(QEvent*) override;
   bool event(QEvent*) override;
 
  private:

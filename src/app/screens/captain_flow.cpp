@@ -70,6 +70,7 @@ void TFormMain::CreateCaptainFrames() {
   };
   FCaptains->OnNew = [this] {
     FCaptain->ShowNew(false, FreeCaptainCode());
+    FCaptain->SetTakenNames(CaptainNamesTaken(false));
     FCaptain->SetTitle(QStringLiteral("Hráč 2 — nový kapitán"));
     FStack->setCurrentWidget(FCaptain);
   };
@@ -109,8 +110,19 @@ int TFormMain::FreeCaptainCode() const {
   return kel::FreeCaptainCode(used);
 }
 
+QStringList TFormMain::CaptainNamesTaken(bool AEdit) const {
+  // Every other captain's name is taken; an edited captain keeps its own.
+  QStringList taken;
+  for (int i = 0; i < FProfiles.Count(); ++i) {
+    const TPlayerProfile p = FProfiles.GetCopy(i);
+    if (!AEdit || p.Id != FProfiles.ActiveId()) taken << Q(p.Name);
+  }
+  return taken;
+}
+
 void TFormMain::ShowCaptainScreen(int AMode) {
   if (CaptainScreenBusy()) return;
+  FCaptain->SetTakenNames(CaptainNamesTaken(AMode == cmEdit));
   if (AMode == cmNew || AMode == cmFirstRun) {
     FCaptain->ShowNew(AMode == cmFirstRun, FreeCaptainCode());
   } else {
@@ -272,6 +284,7 @@ void TFormMain::ChooseSecondCaptain() {
     ShowCaptainList();
   } else {
     FCaptain->ShowNew(false, FreeCaptainCode());
+    FCaptain->SetTakenNames(CaptainNamesTaken(false));
     FCaptain->SetTitle(QStringLiteral("Hráč 2 — nový kapitán"));
     FStack->setCurrentWidget(FCaptain);
   }

@@ -70,13 +70,26 @@ class TResizeHost : public QWidget {
 
 }  // namespace
 
-TCaptainCheck CheckCaptain(const QString& AName, const QString& ACode, int AAvatar) {
+TCaptainCheck CheckCaptain(const QString& AName, const QString& ACode, int AAvatar,
+                           const QStringList& ATaken) {
   TCaptainCheck c;
   c.NameOk = !AName.trimmed().isEmpty();
+  const QString name = CaptainNameOf(AName);
+  for (const QString& t : ATaken)
+    if (c.NameOk && CaptainNameOf(t).compare(name, Qt::CaseInsensitive) == 0) c.NameFree = false;
   const int code = CaptainCodeOf(ACode);
   c.CodeOk = code >= 1 && code <= 99;
   c.AvatarOk = AAvatar >= 0;
   return c;
+}
+
+QString TCaptainCheck::Problems() const {
+  QStringList lines;
+  if (!NameOk) lines << QStringLiteral("Jméno nesmí být prázdné.");
+  if (!NameFree) lines << QStringLiteral("Toto jméno už má jiný kapitán — zvol jiné.");
+  if (!CodeOk) lines << QStringLiteral("Kód musí být číslo od 1 do 99.");
+  if (!AvatarOk) lines << QStringLiteral("Vyber portrét — klikni na „?“.");
+  return lines.join(QLatin1Char('\n'));
 }
 
 QString CaptainNameOf(const QString& AName) {
@@ -297,6 +310,11 @@ TfrmCaptain::TfrmCaptain(QWidget* AParent) : QWidget(AParent) {
   FCreate->SetFontSize(17, true);
   FCreate->setMinimumHeight(54);
   connect(FCreate, &QAbstractButton::clicked, this, [this] { BtnCreateClick(); });
+  // A red box says in words what is wrong with it.
+  FProblem = Label(QString(), 14, true, kRed, body);
+  FProblem->setWordWrap(true);
+  FProblem->hide();
+  col->insertWidget(col->indexOf(card) + 1, FProblem);
   col->addWidget(FCreate);
   col->addStretch(1);
 
@@ -371,6 +389,8 @@ void TfrmCaptain::SetMode(TCaptainMode AMode) {
   FStats->setVisible(edit);
   FSetRow->setVisible(edit);
   FOnlineRow->setVisible(edit);
+  FProblem->clear();
+  FProblem->hide();
   FPicker->hide();
   FNameBox->SetBorder(kBlue, 1);
   FCodeBox->SetBorder(kBlue, 1);
@@ -443,8 +463,11 @@ void TfrmCaptain::FlagNextClick() {
 }
 
 bool TfrmCaptain::Validate() {
-  const TCaptainCheck c = CheckCaptain(FName->text(), FCode->text(), FAvatar);
-  FNameBox->SetBorder(c.NameOk ? kBlue : kRed, c.NameOk ? 1 : 3);
+  const TCaptainCheck c = CheckCaptain(FName->text(), FCode->text(), FAvatar, FTaken);
+  const bool nameOk = c.NameOk && c.NameFree;
+  FNameBox->SetBorder(nameOk ? kBlue : kRed, nameOk ? 1 : 3);
+  FProblem->setText(c.Problems());
+  FProblem->setVisible(!c.Ok());
   FCodeBox->SetBorder(c.CodeOk ? kBlue : kRed, c.CodeOk ? 1 : 3);
   FAvatarBox->SetBorder(c.AvatarOk ? kGold : kRed, c.AvatarOk ? 1 : 3);
   return c.Ok();
@@ -549,6 +572,10 @@ QString TfrmCaptain::StatsText() const {
 
 QString TfrmCaptain::FlagName() const {
   return FFlagLabel->text();
+}
+
+QString TfrmCaptain::ProblemText() const {
+  return FProblem->isHidden() ? QString() : FProblem->text();
 }
 
 void TfrmCaptain::paintEvent(QPaintEvent*) {

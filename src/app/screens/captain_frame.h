@@ -27,15 +27,20 @@ enum TCaptainMode { cmEdit = 0, cmNew = 1, cmFirstRun = 2 };
 // The longest captain name kept.
 inline constexpr int CaptainNameMax = 12;
 
-// Which fields of the captain screen pass: a name that is not blank, a code 1..99 and a
-// chosen portrait.
+// Which fields of the captain screen pass: a name that is not blank and no other captain
+// has, a code 1..99 and a chosen portrait.
 struct TCaptainCheck {
   bool NameOk = false;
+  bool NameFree = true;
   bool CodeOk = false;
   bool AvatarOk = false;
-  bool Ok() const { return NameOk && CodeOk && AvatarOk; }
+  bool Ok() const { return NameOk && NameFree && CodeOk && AvatarOk; }
+  // What is wrong, in words, one line per field; empty when all pass.
+  QString Problems() const;
 };
-TCaptainCheck CheckCaptain(const QString& AName, const QString& ACode, int AAvatar);
+// ATaken: the names of the other captains (compared as stored: trimmed, cut, any case).
+TCaptainCheck CheckCaptain(const QString& AName, const QString& ACode, int AAvatar,
+                           const QStringList& ATaken = {});
 // The trimmed name cut to CaptainNameMax characters.
 QString CaptainNameOf(const QString& AName);
 // The trimmed code read as a number; 0 when it is not one.
@@ -78,6 +83,8 @@ class TfrmCaptain : public QWidget {
   // Replaces the mode's title (the hotseat's second player).
   void SetTitle(const QString& ATitle);
   void SetOnlineText(const QString& AText);
+  // The names the other captains have: a new or edited captain may not take one.
+  void SetTakenNames(const QStringList& ANames) { FTaken = ANames; }
 
   // The back key: closes the picker first; new mode gives up, edit mode keeps what passes,
   // the first run stays.
@@ -109,6 +116,8 @@ class TfrmCaptain : public QWidget {
   bool StatsVisible() const;
   QString StatsText() const;
   QString FlagName() const;
+  // What the last validation found wrong, in words; empty when nothing.
+  QString ProblemText() const;
   int PickTileCount() const { return static_cast<int>(FPickTiles.size()); }
 
   std::function<void()> OnSettings;
@@ -136,6 +145,7 @@ class TfrmCaptain : public QWidget {
   int FAvatar = -1;
   int FLang = 0;
   int FFlag = 0;
+  QStringList FTaken;
 
   TFlatButton* FBack;
   QLabel* FTitle;
@@ -157,6 +167,7 @@ class TfrmCaptain : public QWidget {
   TBorderBox* FStats;
   QLabel* FStatsLabel;
   TFlatButton* FCreate;
+  QLabel* FProblem;
   QWidget* FPicker;
   QWidget* FPickGrid;
   std::vector<TFlatButton*> FPickTiles;

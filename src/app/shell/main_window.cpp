@@ -13,6 +13,7 @@
 
 #include "ai/profiles.h"
 #include "app/battle_screen/battle_bars.h"
+#include "app/battle_screen/battle_keys.h"
 #include "app/battle_screen/net_panel.h"
 #include "app/board/assets.h"
 #include "app/board/board_view.h"
@@ -32,6 +33,7 @@
 #include "rules/lang.h"
 #include "rules/map_v2.h"
 #include "rules/missions.h"
+#include "rules/text_util.h"
 
 namespace kel {
 
@@ -247,6 +249,7 @@ QWidget* TFormMain::BuildBoardPage() {
     BoardClick(AHex, AButton);
   };
   FBoard->OnWaypointDrag = [this](bool AReleased) { WaypointDragged(AReleased); };
+  FBoard->OnHexHover = [this](THexCoord AHex) { BoardHover(AHex); };
   FBoard->Painter().OnShotFx = [this](QPainter& ACanvas, double r) { DrawShotFx(ACanvas, r); };
   BuildBattleBars(page);
 
@@ -274,6 +277,15 @@ void TFormMain::CreateBattleScreen() {
   FBattle.FInspectedUnitIdx = -1;
   FAnimTimer.setInterval(AnimTickMs);
   connect(&FAnimTimer, &QTimer::timeout, this, [this] { AnimTick(); });
+  // Damage numbers rise and fade, then leave the board.
+  FFloatTimer.setInterval(40);
+  connect(&FFloatTimer, &QTimer::timeout, this, [this] {
+    auto& f = FBattle.FFloats;
+    for (TBoardFloat& x : f) ++x.Age;
+    std::erase_if(f, [](const TBoardFloat& x) { return x.Age >= FloatFrames; });
+    if (f.empty()) FFloatTimer.stop();
+    FBoard->update();
+  });
   ApplyCaptainPrefs();
 }
 
@@ -431,6 +443,12 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
   FBattle.FGameOver = false;
   FBattle.FRecordResult = false;
   FBattle.FBurns.clear();
+  FBattle.FFloats.clear();
+  // On a tall (phone) window the cards start folded: there the board is the game.
+  const bool tall = height() > width() * 13 / 10;
+  FHud.FShipCardCollapsed = tall;
+  FHud.FLogCardCollapsed = tall;
+  FBattle.FHoverHex = {-1, -1};
 
   // The player's own map when one is active, with its saved headings.
   const TMissionDef mission =
@@ -443,7 +461,7 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
   FBoard->FitOnNextLayout();
   RefreshBattleBars();
 
-  AddLog(Fmt("--- Nová hra: Mise %d (%s), AI úroveň %d, Vítr: %s ---", AMissionIndex + 1,
+  AddLog(Fmt("--- Nová hra: %s (%s), AI úroveň %d, Vítr: %s ---", BattleMapNumber(FBattle),
              MissionName(mission), ALevel, DirectionName(FBattle.FState.WindDir)));
   StartSession();
   Repaint();
@@ -684,8 +702,14 @@ void TFormMain::BattleMenuClick() {
 }
 
 void TFormMain::btnHelpClick() {
+  // The rules one paragraph each, then the keys: sections to read, not one block.
+  std::string text;
+  for (std::string_view line : Split(BuiltInText(BuiltInRulesText), '\n'))
+    text += std::string(line) + "\n\n";
+  text += "⌨ KLÁVESY";
+  for (const std::string& k : BattleKeyHelp()) text += "\n" + k;
   ShowAsk(
-      Q(BuiltInText(BuiltInRulesTitle)), Q(BuiltInText(BuiltInRulesText)),
+      Q(BuiltInText(BuiltInRulesTitle)), Q(text),
       QStringLiteral("⚙ ") + Q(LangText("settings.title")), Q(LangText("common.close")),
       [this] { ShowSettings(); }, nullptr, QStringLiteral("⚓ ") + Q(LangText("menu.ships")),
       [this] {
@@ -726,7 +750,7 @@ bool TFormMain::HandleBackKey(bool ABack) {
   }
   if (FBattle.FAnimating) return true;
   if (FUIMode != 1 || FBattle.FSelected >= 0 || FBattle.FNetGame) {
-    FBattle.ClearSelection();
+    DropSelection();
     Repaint();
   } else {
     TrySuspendBattle();
@@ -745,7 +769,24 @@ void TFormMain::keyPressEvent(QKeyEvent* AEvent) {
       AEvent->ignore();
     return;
   }
+  const bool modified =
+      (AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+  if (BattleKey(AEvent->key(), modified)) {
+    AEvent->accept();
+    return;
+  }
   QWidget::keyPressEvent(AEvent);
+}
+
+bool TFormMain::event(QEvent* AEvent) {
+  // Tab would move the focus; on the battle board it is the next ship.
+  if (AEvent->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(AEvent);
+    if (k->key() == Qt::Key_Tab && k->modifiers() == Qt::NoModifier &&
+        BattleKey(Qt::Key_Tab, false))
+      return true;
+  }
+  return QWidget::event(AEvent);
 }
 
 void TFormMain::keyReleaseEvent(QKeyEvent* AEvent) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/battle_screen/battle_feedback.h"
 #include "app/battle_screen/battle_state.h"
 #include "app/battle_screen/hud.h"
 #include "app/board/animation.h"
@@ -143,7 +145,15 @@ class TFormMain : public QWidget, private IBattleObserver {
   void btnRotateClick(int AStep);
   void btnWaitClick();
   void btnCancelClick();
+  // Drops the selection and its plan, and the texts that describe them (×, Escape, the
+  // right button).
+  void DropSelection();
   void NextShipClick();
+  // A key of the battle screen (battle_keys.h) with the board shown; true when it did
+  // something there.
+  bool BattleKey(int AKey, bool AModified);
+  // The pointer is over a hex of the board ((-1, -1): it left the board).
+  void BoardHover(const THexCoord& AHex);
 
   // Action animation (animation.cpp): sails the ship along the route, turns it to the final
   // facing, plays the shot at AShotHex ((-1, -1) none), pauses, then calls AOnDone once.
@@ -328,6 +338,8 @@ class TFormMain : public QWidget, private IBattleObserver {
  protected:
   void keyPressEvent(QKeyEvent*) override;
   void keyReleaseEvent(QKeyEvent*) override;
+  // Tab is the next ship on the battle board, not the next focus.
+  bool event(QEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void closeEvent(QCloseEvent*) override;
 
@@ -341,6 +353,8 @@ class TFormMain : public QWidget, private IBattleObserver {
 
   // Captain screens (captain_flow.cpp).
   void CreateCaptainFrames();
+  // The names a new (AEdit false) or the edited captain may not take.
+  QStringList CaptainNamesTaken(bool AEdit) const;
   bool CaptainScreenBusy();
   // Gives up a suspended rated battle (asking first) before another captain takes over.
   void ConfirmLeaveRatedBattle(TProc AThen);
@@ -456,6 +470,11 @@ class TFormMain : public QWidget, private IBattleObserver {
   bool FHoldEnd = false;
   std::optional<TBattleEnd> FHeldEnd;
   bool FComputerTurn = false;  // the session's computer plays a turn (thinking or shown)
+  TTurnTally FTurnTally;       // what the opponent's turn did so far
+  // Damage numbers and sinking labels rising from the board fade with this timer.
+  QTimer FFloatTimer;
+  void ShowHits(const TSimState& ABefore, const TGameAction& AAction, const TSimState& AAfter);
+  void ShowTurnSummary();
   std::unique_ptr<TGfxHelper> FGfx;
 
   int FUIMode = -1;
@@ -475,7 +494,8 @@ class TFormMain : public QWidget, private IBattleObserver {
   // Drops the animation without calling its completion (a new battle).
   void StopAnimation();
   // The end and the start of battles, computer play and fleet orders.
-  bool FEndSpectator = false;  // the battle that ended was watched, not played
+  bool FEndSpectator = false;        // the battle that ended was watched, not played
+  std::optional<int> FEndEloBefore;  // the captain's rating before a rated battle's end
   std::string FLastReplay;
   unsigned FReplaySavedGen = ~0u;
   std::vector<TGameAction> FFleetActs;

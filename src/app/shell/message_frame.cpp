@@ -152,6 +152,11 @@ void TfrmMessage::Display(TMessageRequest r) {
   FTitle->setText(r.Title);
   FTitle->setVisible(!r.Title.isEmpty());
   FText->setText(r.Text);
+  // A long text of several paragraphs (the rules help) reads as sections: left-aligned and
+  // regular; a short note stays a bold centred line.
+  const bool sections = r.Text.contains(QStringLiteral("\n\n"));
+  FText->setFont(SizedFont(sections ? 13 : 14, !sections));
+  FText->setAlignment(sections ? (Qt::AlignLeft | Qt::AlignTop) : Qt::AlignCenter);
   FText->show();
 
   if (FQuestion) {
@@ -198,9 +203,10 @@ void TfrmMessage::LayoutMessage(double AArea, double BArea) {
     widths.push_back(MessageButtonWidth(static_cast<int>(b->text().length())));
   }
   const int textW = std::max(40, MessageTextWidth(AArea));
-  const QRect tr = QFontMetrics(FText->font())
-                       .boundingRect(QRect(0, 0, textW, 100000), Qt::AlignCenter | Qt::TextWordWrap,
-                                     FText->text());
+  const QRect tr =
+      QFontMetrics(FText->font())
+          .boundingRect(QRect(0, 0, textW, 100000),
+                        static_cast<int>(FText->alignment()) | Qt::TextWordWrap, FText->text());
   const TMessageLayout l = LayoutMessageBox(AArea, BArea, tr.height(), FInputMode, widths);
 
   const int w = std::max(120, l.PanelW), h = std::max(120, l.PanelH);

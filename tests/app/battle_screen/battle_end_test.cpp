@@ -280,7 +280,11 @@ TEST_F(BattleEnd, AWonBattleCountsOnceShowsTheResultAndSavesItsReplay) {
   EXPECT_EQ(r.TitleText(), "🏆 VÍTĚZSTVÍ!");
   EXPECT_EQ(r.DescText().toStdString(),
             Fmt("Pirátská flotila byla potopena.\nELO %d · výhry 1 · prohry 0", p.Elo));
-  EXPECT_EQ(r.StatsText(), "Tah 1 · přežilo: Královští 1/1 · Piráti 0/1");
+  // The right column holds the battle's figures and the rating's change.
+  EXPECT_EQ(r.StatsText().toStdString(),
+            Fmt("Tah 1 · přežilo: Královští 1/1 · Piráti 0/1\nPoškození: Královští %d · Piráti 0\n"
+                "Salvy: Královští 1 · Piráti 0\nELO 1200 → %d (+%d)",
+                b.FState.Units[1].MaxHP, p.Elo, p.Elo - 1200));
   EXPECT_EQ(r.PictureName(), "END_WIN1_3");
   EXPECT_TRUE(r.HasReplay());
 

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <functional>
 
 #include "app/battle_screen/planning.h"
 #include "app/board/board_view.h"
@@ -361,6 +362,45 @@ TEST_F(BattleInput, SurrenderWaitsForTheComputersTurnAndCountsOnce) {
   Pump();
   EXPECT_FALSE(b.FRecordResult);
   EXPECT_EQ(surrenders(), 1);
+}
+
+}  // namespace
+}  // namespace kel
+
+namespace kel {
+namespace {
+
+// However a plan is dropped, nothing goes on describing it: not the status line, not the
+// report card.
+TEST_F(BattleInput, DroppingAPlanClearsItsTexts) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Drop;
+  };
+  const TCase cases[] = {
+      {"×", [this] { W->btnCancelClick(); }},
+      {"right button", [this] { Click(kShip, Qt::RightButton); }},
+      {"Escape", [this] { W->HandleBackKey(false); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Start({TUnitPlacement::Create(0, 2, {2, 2})});
+    W->SetUIMode(1);
+    W->ShowBoardPage();
+    Click(kShip);
+    Click({13, 10});
+    ASSERT_TRUE(Has(Status(), "Cíl: [13,10]")) << Status();
+    c.Drop();
+    const TBattleScreenState& b = W->Battle();
+    EXPECT_FALSE(b.HasSelection());
+    EXPECT_TRUE(b.FPlannedPath.empty());
+    EXPECT_FALSE(Has(Status(), "Cíl:")) << Status();
+    EXPECT_FALSE(Has(Status(), "Zbývá")) << Status();
+    const std::string card = ReportCardBody(b, W->Hud(), Status());
+    EXPECT_FALSE(Has(card, "Plavba")) << card;
+    EXPECT_FALSE(Has(card, "zbude")) << card;
+    EXPECT_FALSE(W->Msg()->IsQuestion());  // Escape only dropped the plan
+  }
 }
 
 }  // namespace

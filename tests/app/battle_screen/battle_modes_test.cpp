@@ -70,6 +70,21 @@ class BattleModes : public testing::TAppTest {
   std::unique_ptr<TFormMain> W;
 };
 
+// A map of a campaign or the player's own has no mission number: the texts name the map.
+TEST_F(BattleModes, AMapWithoutANumberIsNamed) {
+  TBattleScreenState& b = W->Battle();
+  b.FCurrentMissionId = 0;
+  b.FCustomActive = true;
+  b.FCustomMission = GetMission(3);
+  b.FCustomMission.NameCZ = "Racčí mys";
+  W->OnAIPicked(2);
+  EXPECT_TRUE(W->Msg()->BodyText().startsWith(QStringLiteral("Mapa: Racčí mys\nSoupeř: ")))
+      << W->Msg()->BodyText().toStdString();
+  EXPECT_EQ(W->Status().toStdString(), "⚓ Bitva zahájena (Mapa: Racčí mys)");
+  EXPECT_TRUE(Logged("--- Nová hra: Mapa (Racčí mys), AI úroveň 2"));
+  EXPECT_TRUE(Logged("Bitva: mapa (Racčí mys), soupeř "));
+}
+
 TEST_F(BattleModes, PicksStartTheirBattles) {
   TBattleScreenState& b = W->Battle();
   b.FCurrentMissionId = 2;
@@ -111,7 +126,8 @@ TEST_F(BattleModes, HotseatHandsTheDeviceOverAndNeverCounts) {
   ASSERT_TRUE(b.FHotseat);
   EXPECT_FALSE(b.FRecordResult);
   EXPECT_EQ(W->Status(), "Na tahu: Kapitán");
-  EXPECT_TRUE(Logged("=== Hotseat: Kapitán (Královští) × Jana (Piráti), mise 1 ==="));
+  // The own map has no mission number.
+  EXPECT_TRUE(Logged("=== Hotseat: Kapitán (Královští) × Jana (Piráti), mapa ==="));
 
   const std::pair<Byte, const char*> turns[] = {{2, "Jana"}, {1, "Kapitán"}, {2, "Jana"}};
   for (const auto& [side, name] : turns) {

@@ -255,9 +255,16 @@ TEST(BoardCamera, FitShowsTheWholeHeightCentredOrOnTheFleet) {
   TBoardCamera phone;
   phone.Layout(360, 563);
   phone.FitBoard({17.5f, 14.25f});  // the board's middle comes to the view's middle
-  EXPECT_NEAR(phone.Scale(), 563 / 299.685f, 1e-3);
-  EXPECT_NEAR(phone.PanY(), 0, 0.01);
+  // The whole height would give hexes 31 points wide: too small to touch, so closer.
+  EXPECT_GT(phone.Scale(), 563 / 299.685f);
+  EXPECT_NEAR(1.7320508f * phone.Radius(), MinTouchHex, 1e-3);
   EXPECT_NEAR(phone.BoardToScreen({17.5f, 14.25f}).X, 180, 0.5);
+  EXPECT_NEAR(phone.BoardToScreen({17.5f, 14.25f}).Y, 563 / 2.0f, 0.5);
+  TBoardCamera tall;  // a tall phone: the whole height already gives big enough hexes
+  tall.Layout(400, 860);
+  tall.FitBoard({17.5f, 14.25f});
+  EXPECT_NEAR(tall.Scale(), 860 / (31 * tall.HexSize()), 1e-3);
+  EXPECT_GT(1.7320508f * tall.Radius(), MinTouchHex);
   phone.FitBoard({6.06f, 19.5f});  // a fleet near the left edge: flush, no margin shown
   EXPECT_FLOAT_EQ(phone.PanX(), 0);
 }
@@ -307,6 +314,63 @@ TEST(BoardCamera, ShotZoomClosesInOnFarShotsAndGoesBackUnlessThePlayerMoved) {
   cam.ShotZoom({-1, -1}, {3, 3});
   EXPECT_EQ(cam.ShotZoomState(), 2);
   EXPECT_FALSE(cam.Zooming());
+}
+
+}  // namespace
+}  // namespace kel
+
+namespace kel {
+namespace {
+
+// The start view of a map smaller than the board: its own columns and rows fill the view
+// along one side, the rest of the board is neither shown nor reached by a click.
+TEST(BoardCamera, SmallMapsFillTheStartView) {
+  struct TCase {
+    int W, H;
+    float ViewW, ViewH;
+  };
+  const TCase cases[] = {
+      {10, 10, 1600, 900}, {15, 15, 1600, 900}, {20, 20, 1600, 900}, {12, 18, 1600, 900},
+      {10, 10, 360, 563},  {15, 15, 360, 563},  {20, 20, 360, 563},  {10, 10, 400, 700},
+  };
+  constexpr float kHalfW = 0.8660254f;  // half a hex's width in S
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " in " << c.ViewW << "x" << c.ViewH);
+    TBoardCamera cam;
+    cam.SetPlayArea(c.W, c.H);
+    cam.Layout(c.ViewW, c.ViewH);
+    cam.FitBoard({0, 0});
+    const float r = cam.Radius();
+    const float left = cam.HexToScreen({0, 0}).X - kHalfW * r;
+    const float right = cam.HexToScreen({c.W - 1, c.H > 1 ? 1 : 0}).X + kHalfW * r;
+    const float top = cam.HexToScreen({0, 0}).Y - r;
+    const float bottom = cam.HexToScreen({0, c.H - 1}).Y + r;
+    // Filled along one side, within the margin of half a hex.
+    const float fillW = (right - left) / c.ViewW, fillH = (bottom - top) / c.ViewH;
+    EXPECT_GT(std::max(fillW, fillH), 0.9f);
+    // Where the map is larger than the view it covers it, else it is all in view: no
+    // ground past the map's edge is shown.
+    auto covers = [&](float ALow, float AHigh, float AView, float AEdge) {
+      if (AHigh - ALow >= AView) {
+        EXPECT_LE(ALow, AEdge);
+        EXPECT_GE(AHigh, AView - AEdge);
+      } else {
+        EXPECT_GE(ALow, -1.0f);
+        EXPECT_LE(AHigh, AView + 1.0f);
+      }
+    };
+    // The half hex of odd rows and the points of the top and bottom row are the edge.
+    covers(left, right, c.ViewW, kHalfW * r + 1);
+    covers(top, bottom, c.ViewH, 0.5f * r + 1);
+    // Every corner of the view maps to a hex of the map.
+    for (const TPt p : {TPt{0, 0}, TPt{c.ViewW, 0}, TPt{0, c.ViewH}, TPt{c.ViewW, c.ViewH}})
+      EXPECT_TRUE(cam.InPlay(cam.ScreenToHex(p)));
+  }
+  // A state that never set its size is a whole board.
+  TBoardCamera whole;
+  whole.SetPlayArea(0, 0);
+  EXPECT_EQ(whole.PlayWidth(), BoardSize);
+  EXPECT_EQ(whole.PlayHeight(), BoardSize);
 }
 
 }  // namespace

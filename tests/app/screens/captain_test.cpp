@@ -47,6 +47,20 @@ TEST(CaptainRules, NameCodeAndPortraitChecks) {
     EXPECT_EQ(r.AvatarOk, c.AvatarOk) << c.Name << " / " << c.Code;
     EXPECT_EQ(r.Ok(), c.NameOk && c.CodeOk && c.AvatarOk);
   }
+  // Another captain's name, as it would be stored, is taken; the check says why in words.
+  const QStringList taken = {QStringLiteral("Drake"), QStringLiteral("Černovousý J")};
+  const std::pair<const char*, bool> names[] = {
+      {"Drake", false}, {" drake ", false}, {"Černovousý Jack", false}, {"Drakeová", true}};
+  for (const auto& [name, free] : names)
+    EXPECT_EQ(CheckCaptain(QString::fromUtf8(name), "05", 0, taken).NameFree, free) << name;
+  EXPECT_EQ(CheckCaptain("", "05", 0, {QString()}).Problems(),
+            QStringLiteral("Jméno nesmí být prázdné."));
+  EXPECT_EQ(CheckCaptain("Drake", "100", -1, taken).Problems(),
+            QStringLiteral("Toto jméno už má jiný kapitán — zvol jiné.\n"
+                           "Kód musí být číslo od 1 do 99.\n"
+                           "Vyber portrét — klikni na „?“."));
+  EXPECT_TRUE(CheckCaptain("Anna", "5", 1, taken).Problems().isEmpty());
+
   EXPECT_EQ(CaptainNameOf(QStringLiteral("  Černovousý Jack  ")), QStringLiteral("Černovousý J"));
   EXPECT_EQ(CaptainNameOf(QStringLiteral(" Anna ")), QStringLiteral("Anna"));
   EXPECT_EQ(CaptainCodeOf(QStringLiteral(" 42 ")), 42);
@@ -130,6 +144,12 @@ TEST_F(Captains, BadFieldsTurnRedAndKeepTheScreenOpen) {
   Create(QStringLiteral("Anna"), QStringLiteral("0"), 5);
   EXPECT_FALSE(Red(Cap().NameBox()));
   EXPECT_TRUE(Red(Cap().CodeBox()));
+  EXPECT_EQ(Cap().ProblemText(), QStringLiteral("Kód musí být číslo od 1 do 99."));
+  EXPECT_EQ(W->Profiles().Count(), 1);
+  // The seeded captain's name is taken.
+  Create(QStringLiteral(" kapitán"), QStringLiteral("7"), 5);
+  EXPECT_TRUE(Red(Cap().NameBox()));
+  EXPECT_TRUE(Cap().ProblemText().contains(QStringLiteral("už má jiný kapitán")));
   EXPECT_EQ(W->Profiles().Count(), 1);
 
   // Back in new mode gives up without a captain.

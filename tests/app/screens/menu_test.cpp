@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStackedWidget>
+#include <set>
 
 #include "app/board/assets.h"
 #include "app/screens/about_frame.h"
@@ -13,6 +14,8 @@
 #include "app/shell/main_window.h"
 #include "app_fixture.h"
 #include "rules/lang.h"
+#include "rules/map_v2.h"
+#include "rules/resources.h"
 
 namespace kel {
 namespace {
@@ -228,6 +231,30 @@ TEST(News, LinesBecomeRows) {
   const TKelListRow long_row{QString(), QString(84, QChar('x')), QString(), false, 0};
   EXPECT_EQ(ListRowHeight(long_row), 92);
   EXPECT_EQ(ListRowHeight({QString(), QString(), QString(), false, 3}), 3 * 17 + 50);
+}
+
+// The news speaks of the game as it is: each version once, and as many story campaigns as
+// the campaign screen shows.
+TEST(News, TheBuiltInListIsTrue) {
+  const auto text = ResourceText("NEWS_CZ");
+  ASSERT_TRUE(text);
+  const auto rows = ParseNews(*text);
+  ASSERT_FALSE(rows.empty());
+  std::set<QString> versions;
+  for (const TKelListRow& r : rows)
+    EXPECT_TRUE(versions.insert(r.Title).second) << r.Title.toStdString();
+  int shown = 0;
+  for (const TCampaignV2& c : LoadBuiltInCampaigns()) shown += c.Hidden ? 0 : 1;
+  const char* const words[] = {"", "jednu", "dvě", "tři", "čtyři", "pět", "šest"};
+  ASSERT_LT(shown, 7);
+  bool told = false;
+  for (const TKelListRow& r : rows) {
+    if (!r.Sub.contains(QStringLiteral("příběhov"))) continue;
+    told = true;
+    EXPECT_TRUE(r.Sub.contains(QString::fromUtf8(words[shown]) + QStringLiteral(" příběhov")))
+        << r.Sub.toStdString();
+  }
+  EXPECT_TRUE(told);
 }
 
 TEST_F(Menu, NewsOpenFromAboutAndGoBack) {
