@@ -1,0 +1,217 @@
+// The online screens' counting and texts: turn seconds, the clock and its late-action guard,
+// the presence prompt, absence, emote pacing, ratings, endings, recovery codes, the waiting
+// card and the names of shared replays.
+#include <gtest/gtest.h>
+
+#include "app/screens/online_texts.h"
+
+namespace kel {
+namespace {
+
+TEST(OnlineTexts, TurnSecondsFollowTheLargerFleet) {
+  struct TCase {
+    int Royal, Pirate, Pace, Seconds;
+  };
+  const TCase cases[] = {
+      {3, 5, 60, 80}, {3, 5, 30, 40}, {3, 5, 120, 160},
+      {2, 2, 60, 50}, {2, 2, 30, 30},  // base below 60: quick stays at 30
+      {3, 0, 30, 30}, {6, 6, 30, 45},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Royal << "/" << c.Pirate << " pace " << c.Pace);
+    EXPECT_EQ(OnlineTurnSeconds(c.Royal, c.Pirate, c.Pace), c.Seconds);
+  }
+}
+
+TEST(OnlineTexts, ClockCountsFromTheServiceDeadline) {
+  constexpr double kSec = 1.0 / 86400.0;
+  const double now = 46000.5;
+  struct TCase {
+    double Deadline;
+    std::int64_t WatchMs;
+    bool Own;
+    int Left;
+    bool TooLate;
+  };
+  const TCase cases[] = {
+      {0, 0, false, -1, false},  // no deadline: no clock
+      {now + 60 * kSec, 0, false, 60, false},
+      {now + 60 * kSec, 0, true, 57, false},      // own half-turn keeps 3 s for the way there
+      {now + 60 * kSec, 10999, true, 47, false},  // whole seconds of the watch only
+      {now + 4 * kSec, 0, true, 1, false},
+      {now + 3 * kSec, 0, true, 0, true},  // 3 s or less: an action stays here
+      {now + 10 * kSec, 7000, false, 3, true},
+      {now + 5 * kSec, 60000, false, 0, true},  // never below zero
+      {now + 3.4 * kSec, 0, false, 3, true},    // to the nearest second
+      {now + 3.6 * kSec, 0, false, 4, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Deadline - now) * 86400 << " s, watch " << c.WatchMs);
+    EXPECT_EQ(OnlineSecondsLeft(c.Deadline, now, c.WatchMs, c.Own), c.Left);
+    EXPECT_EQ(OnlineTooLate(c.Deadline, now, c.WatchMs), c.TooLate);
+  }
+}
+
+TEST(OnlineTexts, PresencePromptOncePerHalfTurnAfterHalfTheTimeAtMost30s) {
+  struct TCase {
+    int TurnSeconds;
+    std::int64_t IdleMs;
+    int Left;
+    bool Auto;
+    bool Due;
+  };
+  const TCase cases[] = {
+      {40, 19999, 20, false, false},  {40, 20000, 20, false, true},
+      {120, 29999, 90, false, false}, {120, 30000, 90, false, true},  // capped at 30 s
+      {120, 30000, 90, true, false},                                  // never with the autopilot
+      {120, 30000, -1, false, false},                                 // no clock, no prompt
+      {1, 50000, 5, false, false},                                    // no threshold
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.TurnSeconds << " s turn, idle " << c.IdleMs);
+    TPresencePrompt p;
+    EXPECT_EQ(p.Due(c.TurnSeconds, c.IdleMs, c.Left, c.Auto), c.Due);
+    if (c.Due) {
+      EXPECT_FALSE(p.Due(c.TurnSeconds, c.IdleMs + 5000, c.Left, c.Auto)) << "twice";
+    }
+    p.Reset();
+    EXPECT_EQ(p.Due(c.TurnSeconds, c.IdleMs, c.Left, c.Auto), c.Due) << "after a new half-turn";
+  }
+}
+
+TEST(OnlineTexts, AbsenceEmotesAndTheRatingLine) {
+  EXPECT_EQ(OppOfflineSeconds(-1), -1);
+  EXPECT_EQ(OppOfflineSeconds(29), -1);
+  EXPECT_EQ(OppOfflineSeconds(30), 30);
+
+  TEmoteThrottle t;
+  EXPECT_TRUE(t.TryAt(1000));
+  EXPECT_FALSE(t.TryAt(3999));
+  EXPECT_TRUE(t.TryAt(4000));
+  EXPECT_FALSE(t.TryAt(4000));
+  TEmoteThrottle fresh;
+  EXPECT_TRUE(fresh.TryAt(0)) << "the first emote goes even at clock zero";
+
+  struct TCase {
+    int Elo;
+    bool HasDelta;
+    int Delta, Start;
+    const char* Line;
+  };
+  const TCase cases[] = {
+      {1216, true, 16, 0, "🌐 Online ELO 1200 → 1216 (+16)"},
+      {1184, false, 0, 1200, "🌐 Online ELO 1200 → 1184 (-16)"},
+      {1200, true, 0, 1200, "🌐 Online ELO 1200 → 1200 (+0)"},
+      {1200, false, 0, 0, ""},  // no change known
+      {0, true, 12, 1200, ""},  // no rating
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(OnlineRatingLine(c.Elo, c.HasDelta, c.Delta, c.Start), c.Line);
+}
+
+TEST(OnlineTexts, EndingsTheServiceDecided) {
+  EXPECT_EQ(ServiceEndNote("timeout", true), "Soupeř dvakrát nehrál — tahy mu propadly.");
+  EXPECT_EQ(ServiceEndNote("resign", true), "Soupeř se vzdal.");
+  EXPECT_EQ(ServiceEndNote("timeout", false), "Dvakrát jsi nehrál — tahy propadly.");
+  EXPECT_EQ(ServiceEndNote("resign", false), "Hra skončila (resign).");
+  EXPECT_EQ(OppMissedText(1), "Tah soupeře propadl (1/2). Ještě jednou a vyhráváš.");
+  EXPECT_EQ(OnlineClockStatus(42, -1, true), "⏱ Tvůj tah: 42 s");
+  EXPECT_EQ(OnlineClockStatus(7, 35, false), "⏱ Tah soupeře: 7 s · soupeř offline 35 s");
+  EXPECT_EQ(OnlineClockStatus(-1, -1, false), "");
+}
+
+TEST(OnlineTexts, RecoveryCodes) {
+  const std::string token(32, 'a');
+  EXPECT_EQ(RecoveryCode("Jana#07", token), "Jana07:" + token);
+  struct TCase {
+    std::string Text;
+    bool Ok;
+    const char* CallSign;
+  };
+  const TCase cases[] = {
+      {"Jana07:" + token, true, "Jana07"},
+      {"  Jana07 : " + token + " \n", true, "Jana07"},
+      {"Jana07:" + std::string(31, 'a'), false, ""},
+      {"Jana07:" + std::string(33, 'a'), false, ""},
+      {"Jan:" + token, true, "Jan"},  // ":" as the fourth character
+      {"J7:" + token.substr(1) + "a", false, ""},
+      {token, false, ""},
+      {"", false, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::string cs, tok;
+    EXPECT_EQ(ParseRecoveryCode(c.Text, cs, tok), c.Ok);
+    if (c.Ok) {
+      EXPECT_EQ(cs, c.CallSign);
+      EXPECT_EQ(tok, token);
+    }
+  }
+  // The clipboard is offered only when it looks like a code and is not the own one.
+  const std::string own = "Jana07:" + token;
+  EXPECT_EQ(RecoveryDefault("  Petr11:" + token + " ", own), "Petr11:" + token);
+  EXPECT_EQ(RecoveryDefault("JANA07:" + std::string(32, 'A'), own), "");
+  EXPECT_EQ(RecoveryDefault("ab:cd", own), "");
+  EXPECT_EQ(RecoveryDefault("Petr11:" + token + std::string(30, 'x'), own), "");
+}
+
+TEST(OnlineTexts, WaitingCardAndSummary) {
+  EXPECT_EQ(WaitingCardText("Hledám soupeře…", 0, ""),
+            "Hledám soupeře…\n\n🔭 Vyhlížím soupeře   ⏱ 0:00");
+  EXPECT_EQ(WaitingCardText("A", 1500, ""), "A\n\n🧭 Vyhlížím soupeře...   ⏱ 0:01");
+  EXPECT_EQ(WaitingCardText("A", 63000, "📜 V Lobby teď nikdo jiný nečeká"),
+            "A\n\n🌊 Vyhlížím soupeře..   ⏱ 1:03\n\n📜 V Lobby teď nikdo jiný nečeká");
+  EXPECT_EQ(OnlineSummary(0, 60, 1), "Mise 1 · normální tahy · ⚓ Královští");
+  EXPECT_EQ(OnlineSummary(5, 30, 2), "Mise 6 · rychlé tahy · ☠ Piráti");
+  EXPECT_EQ(OnlineSummary(2, 120, 1), "Mise 3 · pohodové tahy · ⚓ Královští");
+}
+
+TEST(OnlineTexts, SharedReplaysNamesTitlesAndLinks) {
+  struct TCase {
+    const char* Code;
+    const char* Name;
+  };
+  const TCase cases[] = {
+      {"K7QX2M", "bitva_20261214_031502_K7QX2M.json"},
+      {"k7qx2m", ""},
+      {"K7QX2", ""},
+      {"K7QX2MM", ""},
+      {"../../x", ""},
+      {"K7/X2M", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Code);
+    EXPECT_EQ(SafeReplayCode(c.Code), *c.Name != 0);
+    EXPECT_EQ(SharedReplayFileName("2026-12-14 03:15:02", "", c.Code), c.Name);
+  }
+  EXPECT_EQ(SharedReplayFileName("", "2026-12-15 01:02:03", "AAAAAA"),
+            "bitva_20261215_010203_AAAAAA.json");
+
+  EXPECT_EQ(ReplayUploadTitle(" Mělčiny ", "VÍTĚZSTVÍ!", 1, "Královští", "Hák"),
+            "Mělčiny · výhra · Hák");
+  EXPECT_EQ(ReplayUploadTitle("", "PORÁŽKA", 2, "Jana", "Hák"), "Bitva · prohra · Jana");
+  EXPECT_EQ(ReplayUploadTitle("Mise", "Remíza\tdlouhá", 1, "", ""), "Mise · Remíza dlouhá");
+  const std::string longName(200, 'x');
+  EXPECT_EQ(ReplayUploadTitle("Mise", "", 1, "", longName), "Mise · " + std::string(113, 'x'));
+  const std::string czech =
+      ReplayUploadTitle("Mise", "", 1, "", std::string(100, 'x') + "ščřžýáíéúů");
+  EXPECT_EQ(czech, "Mise · " + std::string(100, 'x') + "ščřžýáíéúů");  // 120 characters
+  EXPECT_EQ(ReplayUploadTitle("Mise", "", 1, "", std::string(110, 'x') + "ščřžýáíéúů"),
+            "Mise · " + std::string(110, 'x') + "ščř");
+
+  EXPECT_EQ(RetryMinutes(0), 1);
+  EXPECT_EQ(RetryMinutes(60), 1);
+  EXPECT_EQ(RetryMinutes(61), 2);
+  EXPECT_EQ(RetryMinutes(-5), 1);
+
+  EXPECT_TRUE(OpenableStoreLink("https://store.example/keelwright"));
+  EXPECT_TRUE(OpenableStoreLink("HTTPS://store.example/k"));
+  EXPECT_FALSE(OpenableStoreLink("http://store.example/k"));
+  EXPECT_FALSE(OpenableStoreLink("file:///etc/passwd"));
+  EXPECT_FALSE(OpenableStoreLink("javascript:alert(1)"));
+  EXPECT_FALSE(OpenableStoreLink("https://"));
+  EXPECT_FALSE(OpenableStoreLink("https://a.b/x y"));
+}
+
+}  // namespace
+}  // namespace kel
