@@ -22,5 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kel::ParseLegacyMap(text, mission, facings, &messages))
     (void)kel::CreateMapBattleState(mission, facings);
   (void)kel::ReadMapText(text);
+  // Pasted text: whatever is accepted gets a name that is a safe file name or refused.
+  const kel::TMapImport imp = kel::ImportMapText(text);
+  if (imp.Read.Ok) (void)kel::MapFileName(imp.Name);
   return 0;
 }

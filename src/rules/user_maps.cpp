@@ -132,6 +132,22 @@ TMapFileRead ReadMapText(std::string_view text) {
   return r;
 }
 
+TMapImport ImportMapText(std::string_view text) {
+  TMapImport r;
+  if (text.size() > kMaxMapFileBytes) {
+    r.Read.Messages.push_back(
+        Fmt("CHYBA text mapy má %d bajtů, víc než %d", text.size(), kMaxMapFileBytes));
+    return r;
+  }
+  r.Read = ReadMapText(text);
+  if (!r.Read.Ok) return r;
+  int fixes = 0;
+  r.Text = r.Read.IsCampaign ? RepairJson(text, fixes) : std::string(text);
+  const TCampaignV2& c = r.Read.Campaign;
+  r.Name = !c.Id.empty() ? c.Id : (!c.NameCZ.empty() ? c.NameCZ : "mapa_v2");
+  return r;
+}
+
 std::vector<TUserMapFile> ListUserMaps(const std::string& folder) {
   std::vector<TUserMapFile> out;
   std::error_code ec;

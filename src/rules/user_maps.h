@@ -47,6 +47,16 @@ struct TMapFileRead {
 };
 TMapFileRead ReadMapText(std::string_view AText);
 
+// Map text pasted into the editor, read as a file is; on success Text is what goes into the
+// maps folder (campaign text repaired) and Name the file's name: the campaign's id, else its
+// name, else "mapa_v2". Texts over the file limit are refused unread.
+struct TMapImport {
+  TMapFileRead Read;
+  std::string Text;
+  std::string Name;
+};
+TMapImport ImportMapText(std::string_view AText);
+
 struct TUserMapFile {
   std::string Path;
   // File name without ".json".

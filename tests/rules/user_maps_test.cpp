@@ -146,5 +146,45 @@ TEST_F(UserMaps, ListReadsEveryKindOfFile) {
   EXPECT_TRUE(ListUserMaps((Docs / "missing").string()).empty());
 }
 
+// Pasted text: what is written and under which name, or refused with the reader's message.
+TEST(ImportMapText, NamesAndRefusals) {
+  const std::string good = StateToCampaignJson(CreateBattleState(GetMission(1)), "Fjord");
+  std::string unquoted = good;
+  unquoted.replace(unquoted.find("\"format\""), 8, "format");
+  std::string noId = good;
+  const std::string id = "\"id\": \"Fjord\"";
+  noId.replace(noId.find(id), id.size(), "\"id\": \"\"");
+  const std::string legacy =
+      R"({"base": 2, "name": "Stará", "units": [[0, 1, 3, 3, 0], [1, 2, 9, 9, 3]]})";
+  struct TCase {
+    const char* what;
+    std::string text;
+    bool ok;
+    std::string name;
+  } cases[] = {
+      {"campaign text", good, true, "Fjord"},
+      {"bare key is repaired", unquoted, true, "Fjord"},
+      {"no id: the name", noId, true, "Fjord"},
+      {"older format", legacy, true, "Vlastní: Stará"},
+      {"cut off", good.substr(0, good.size() / 2), false, ""},
+      {"not a map", "nazdar", false, ""},
+      {"over the limit", std::string((16u << 20) + 1, ' '), false, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TMapImport r = ImportMapText(c.text);
+    EXPECT_EQ(r.Read.Ok, c.ok);
+    if (!c.ok) {
+      EXPECT_TRUE(r.Text.empty());
+      ASSERT_FALSE(r.Read.Messages.empty());
+      EXPECT_TRUE(r.Read.Messages.back().starts_with("CHYBA"));
+      continue;
+    }
+    EXPECT_EQ(r.Name, c.name);
+    // What is written reads back as it was read.
+    EXPECT_TRUE(ReadMapText(r.Text).Ok);
+  }
+}
+
 }  // namespace
 }  // namespace kel
