@@ -9,35 +9,12 @@ namespace kel {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 // Whole seconds between deadline and service time, halves to even (the default rounding
 // mode), less the whole seconds on the local watch.
 std::int64_t RawLeft(double ADeadline, double AServerNow, std::int64_t AWatchMs) {
   const double s = (ADeadline - AServerNow) * 86400.0;
   if (!std::isfinite(s) || std::fabs(s) > 1e9) return s > 0 ? 1000000000 : -1000000000;
   return static_cast<std::int64_t>(std::nearbyint(s)) - AWatchMs / 1000;
-}
-
-// At most AMax code points of UTF-8 text.
-std::string CutChars(const std::string& s, size_t AMax) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-    if (n++ == AMax) return s.substr(0, i);
-  }
-  return s;
 }
 
 }  // namespace
@@ -116,32 +93,6 @@ std::string OnlineClockStatus(int ASecondsLeft, int AOppOffline, bool AOwnTurn) 
   return s;
 }
 
-std::string RecoveryCode(const std::string& ACallSign, const std::string& AToken) {
-  std::string cs;
-  for (char c : ACallSign)
-    if (c != '#') cs += c;
-  return cs + ":" + AToken;
-}
-
-bool ParseRecoveryCode(std::string_view AText, std::string& ACallSign, std::string& AToken) {
-  const std::string_view t = Trim(AText);
-  const size_t colon = t.find(':');
-  if (colon == std::string_view::npos || colon < 3) return false;
-  const std::string_view token = Trim(t.substr(colon + 1));
-  if (token.size() != 32) return false;
-  ACallSign = std::string(Trim(t.substr(0, colon)));
-  AToken = std::string(token);
-  return true;
-}
-
-std::string RecoveryDefault(std::string_view AClipboard, const std::string& AOwnCode) {
-  const std::string_view t = Trim(AClipboard);
-  const size_t colon = t.find(':');
-  if (colon == std::string_view::npos || colon < 3 || t.size() > 60) return {};
-  if (!AOwnCode.empty() && Lower(t) == Lower(AOwnCode)) return {};
-  return std::string(t);
-}
-
 std::string WaitingCardText(const std::string& ABase, std::int64_t AElapsedMs,
                             const std::string& AExtra) {
   static const char* const kIcons[] = {"🔭", "🧭", "⚓", "🌊"};
@@ -162,58 +113,8 @@ std::string OnlineSummary(int AMissionId, int APace, int AHostOwner) {
              std::string(AHostOwner == 2 ? "☠ Piráti" : "⚓ Královští"));
 }
 
-bool SafeReplayCode(std::string_view ACode) {
-  return ACode.size() == 6 && std::all_of(ACode.begin(), ACode.end(), [](char c) {
-           return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-         });
-}
-
-std::string SharedReplayFileName(const std::string& ACreated, const std::string& ANow,
-                                 const std::string& ACode) {
-  if (!SafeReplayCode(ACode)) return {};
-  auto stamp = [](const std::string& t) {
-    std::string d;
-    for (char c : t)
-      if (c >= '0' && c <= '9') d += c;
-    return d.size() == 14 ? d.substr(0, 8) + "_" + d.substr(8) : std::string();
-  };
-  std::string s = stamp(ACreated);
-  if (s.empty()) s = stamp(ANow);
-  if (s.empty()) s = "00000000_000000";
-  return "bitva_" + s + "_" + ACode + ".json";
-}
-
-std::string ReplayUploadTitle(const std::string& AMission, const std::string& ATitle,
-                              int ALocalSide, const std::string& ARoyalName,
-                              const std::string& APirateName) {
-  std::string mission(Trim(AMission));
-  if (mission.empty()) mission = "Bitva";
-  std::string outcome;
-  if (ATitle.find("VÍTĚZ") != std::string::npos)
-    outcome = "výhra";
-  else if (ATitle.find("PORÁŽ") != std::string::npos)
-    outcome = "prohra";
-  else
-    outcome = std::string(Trim(ATitle));
-  const std::string opp(Trim(ALocalSide == 1 ? APirateName : ARoyalName));
-  std::string s = mission;
-  for (const std::string* part : {static_cast<const std::string*>(&outcome), &opp})
-    if (!part->empty()) s += " · " + *part;
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  return CutChars(std::string(Trim(s)), 120);
-}
-
 int RetryMinutes(int ARetryAfterS) {
   return std::max(1, (std::max(0, ARetryAfterS) + 59) / 60);
-}
-
-bool OpenableStoreLink(std::string_view AUrl) {
-  const std::string_view t = Trim(AUrl);
-  if (t.size() <= 8 || Lower(t.substr(0, 8)) != "https://") return false;
-  // One line of printable text: nothing that could smuggle another command or scheme.
-  return std::none_of(t.begin(), t.end(),
-                      [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
 }
 
 }  // namespace kel

@@ -1,11 +1,10 @@
 // What the online screens and the online battle say and count, as plain functions without
 // Qt: the turn clock, the presence prompt, the opponent's absence, emote pacing, the rating
-// line, the service's endings, recovery codes, the waiting card and replay file names.
+// line, the service's endings, the waiting card and the wait after a rate limit.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace kel {
 
@@ -54,14 +53,6 @@ std::string ServiceEndNote(const std::string& AEndReason, bool AWon);
 std::string OppMissedText(int AMissed);
 std::string OnlineClockStatus(int ASecondsLeft, int AOppOffline, bool AOwnTurn);
 
-// Recovery code "Name07:" + 32 characters. Parse trims; false unless the ":" is at the
-// fourth character or later and the token has exactly 32 characters.
-std::string RecoveryCode(const std::string& ACallSign, const std::string& AToken);
-bool ParseRecoveryCode(std::string_view AText, std::string& ACallSign, std::string& AToken);
-// The clipboard text offered as a recovery code: trimmed, ":" at the fourth character or
-// later, at most 60 characters, and not the account's own code (any case).
-std::string RecoveryDefault(std::string_view AClipboard, const std::string& AOwnCode);
-
 // The waiting card's live line: "%s Vyhlížím soupeře%s   ⏱ %d:%.2d" under the base text,
 // the extra text after it.
 std::string WaitingCardText(const std::string& ABase, std::int64_t AElapsedMs,
@@ -70,20 +61,7 @@ std::string WaitingCardText(const std::string& ABase, std::int64_t AElapsedMs,
 // "Mise %d · %s · %s" of the online screen.
 std::string OnlineSummary(int AMissionId, int APace, int AHostOwner);
 
-// A replay code that may become part of a file name: exactly six of A-Z and 0-9.
-bool SafeReplayCode(std::string_view ACode);
-// "bitva_yyyymmdd_hhnnss_CODE.json" for a replay created at that local time ("yyyy-mm-dd
-// hh:nn:ss", else ANow in that form); empty for an unsafe code.
-std::string SharedReplayFileName(const std::string& ACreated, const std::string& ANow,
-                                 const std::string& ACode);
-// The title sent with an upload: mission · outcome · opponent fleet, at most 120 characters.
-std::string ReplayUploadTitle(const std::string& AMission, const std::string& ATitle,
-                              int ALocalSide, const std::string& ARoyalName,
-                              const std::string& APirateName);
 // Whole minutes to wait after a rate limit, at least 1.
 int RetryMinutes(int ARetryAfterS);
-
-// Only https links are opened.
-bool OpenableStoreLink(std::string_view AUrl);
 
 }  // namespace kel

@@ -1,6 +1,6 @@
 // The online screens' counting and texts: turn seconds, the clock and its late-action guard,
-// the presence prompt, absence, emote pacing, ratings, endings, recovery codes, the waiting
-// card and the names of shared replays.
+// the presence prompt, absence, emote pacing, ratings, endings, the waiting card and the
+// wait after a rate limit.
 #include <gtest/gtest.h>
 
 #include "app/screens/online_texts.h"
@@ -120,41 +120,6 @@ TEST(OnlineTexts, EndingsTheServiceDecided) {
   EXPECT_EQ(OnlineClockStatus(-1, -1, false), "");
 }
 
-TEST(OnlineTexts, RecoveryCodes) {
-  const std::string token(32, 'a');
-  EXPECT_EQ(RecoveryCode("Jana#07", token), "Jana07:" + token);
-  struct TCase {
-    std::string Text;
-    bool Ok;
-    const char* CallSign;
-  };
-  const TCase cases[] = {
-      {"Jana07:" + token, true, "Jana07"},
-      {"  Jana07 : " + token + " \n", true, "Jana07"},
-      {"Jana07:" + std::string(31, 'a'), false, ""},
-      {"Jana07:" + std::string(33, 'a'), false, ""},
-      {"Jan:" + token, true, "Jan"},  // ":" as the fourth character
-      {"J7:" + token.substr(1) + "a", false, ""},
-      {token, false, ""},
-      {"", false, ""},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Text);
-    std::string cs, tok;
-    EXPECT_EQ(ParseRecoveryCode(c.Text, cs, tok), c.Ok);
-    if (c.Ok) {
-      EXPECT_EQ(cs, c.CallSign);
-      EXPECT_EQ(tok, token);
-    }
-  }
-  // The clipboard is offered only when it looks like a code and is not the own one.
-  const std::string own = "Jana07:" + token;
-  EXPECT_EQ(RecoveryDefault("  Petr11:" + token + " ", own), "Petr11:" + token);
-  EXPECT_EQ(RecoveryDefault("JANA07:" + std::string(32, 'A'), own), "");
-  EXPECT_EQ(RecoveryDefault("ab:cd", own), "");
-  EXPECT_EQ(RecoveryDefault("Petr11:" + token + std::string(30, 'x'), own), "");
-}
-
 TEST(OnlineTexts, WaitingCardAndSummary) {
   EXPECT_EQ(WaitingCardText("Hledám soupeře…", 0, ""),
             "Hledám soupeře…\n\n🔭 Vyhlížím soupeře   ⏱ 0:00");
@@ -166,51 +131,11 @@ TEST(OnlineTexts, WaitingCardAndSummary) {
   EXPECT_EQ(OnlineSummary(2, 120, 1), "Mise 3 · pohodové tahy · ⚓ Královští");
 }
 
-TEST(OnlineTexts, SharedReplaysNamesTitlesAndLinks) {
-  struct TCase {
-    const char* Code;
-    const char* Name;
-  };
-  const TCase cases[] = {
-      {"K7QX2M", "bitva_20261214_031502_K7QX2M.json"},
-      {"k7qx2m", ""},
-      {"K7QX2", ""},
-      {"K7QX2MM", ""},
-      {"../../x", ""},
-      {"K7/X2M", ""},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Code);
-    EXPECT_EQ(SafeReplayCode(c.Code), *c.Name != 0);
-    EXPECT_EQ(SharedReplayFileName("2026-12-14 03:15:02", "", c.Code), c.Name);
-  }
-  EXPECT_EQ(SharedReplayFileName("", "2026-12-15 01:02:03", "AAAAAA"),
-            "bitva_20261215_010203_AAAAAA.json");
-
-  EXPECT_EQ(ReplayUploadTitle(" Mělčiny ", "VÍTĚZSTVÍ!", 1, "Královští", "Hák"),
-            "Mělčiny · výhra · Hák");
-  EXPECT_EQ(ReplayUploadTitle("", "PORÁŽKA", 2, "Jana", "Hák"), "Bitva · prohra · Jana");
-  EXPECT_EQ(ReplayUploadTitle("Mise", "Remíza\tdlouhá", 1, "", ""), "Mise · Remíza dlouhá");
-  const std::string longName(200, 'x');
-  EXPECT_EQ(ReplayUploadTitle("Mise", "", 1, "", longName), "Mise · " + std::string(113, 'x'));
-  const std::string czech =
-      ReplayUploadTitle("Mise", "", 1, "", std::string(100, 'x') + "ščřžýáíéúů");
-  EXPECT_EQ(czech, "Mise · " + std::string(100, 'x') + "ščřžýáíéúů");  // 120 characters
-  EXPECT_EQ(ReplayUploadTitle("Mise", "", 1, "", std::string(110, 'x') + "ščřžýáíéúů"),
-            "Mise · " + std::string(110, 'x') + "ščř");
-
+TEST(OnlineTexts, MinutesToWaitAfterARateLimit) {
   EXPECT_EQ(RetryMinutes(0), 1);
   EXPECT_EQ(RetryMinutes(60), 1);
   EXPECT_EQ(RetryMinutes(61), 2);
   EXPECT_EQ(RetryMinutes(-5), 1);
-
-  EXPECT_TRUE(OpenableStoreLink("https://store.example/keelwright"));
-  EXPECT_TRUE(OpenableStoreLink("HTTPS://store.example/k"));
-  EXPECT_FALSE(OpenableStoreLink("http://store.example/k"));
-  EXPECT_FALSE(OpenableStoreLink("file:///etc/passwd"));
-  EXPECT_FALSE(OpenableStoreLink("javascript:alert(1)"));
-  EXPECT_FALSE(OpenableStoreLink("https://"));
-  EXPECT_FALSE(OpenableStoreLink("https://a.b/x y"));
 }
 
 }  // namespace
