@@ -100,4 +100,18 @@ bool SameTextFolded(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+// ASCII letters and digits, and every code point from U+00C0 up except the Latin-1 signs,
+// general punctuation and symbols, CJK punctuation, variation selectors, specials and emoji.
+bool IsNameCodePoint(std::uint32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
+  if (c >= 0x2000 && c <= 0x2BFF) return false;
+  if (c >= 0x3000 && c <= 0x303F) return false;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  if (c >= 0xFE00 && c <= 0xFE0F) return false;
+  if (c >= 0xFFF0 && c <= 0xFFFF) return false;
+  if (c >= 0x1F000) return false;
+  return true;
+}
+
 }  // namespace kel

@@ -22,5 +22,8 @@ size_t CodePointCount(std::string_view AText);
 std::uint32_t FoldCase(std::uint32_t ACodePoint);
 // Equal ignoring case in the sense of FoldCase.
 bool SameTextFolded(std::string_view A, std::string_view B);
+// A letter or digit of any script as call-sign names allow them, by a deliberately simple
+// test that the game and the service share.
+bool IsNameCodePoint(std::uint32_t ACodePoint);
 
 }  // namespace kel
