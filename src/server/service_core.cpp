@@ -1273,14 +1273,16 @@ struct TServiceRoutes {
       if (auto fail = TurnCheck(g, side, turn)) return *fail;
       const TRefGame rg = RefGame(g, sides);
       const std::vector<TRefAction> history = History(c, g, rg);
-      // Hash 0 is a report riding on an end without a state to compare.
-      if (hash != 0 && hash != c.Core.FReferee.HashNow(rg, history)) {
+      // -1 ("no hash") is a result riding on an end without a state to compare; older
+      // games sent 0 for it.
+      const bool hashed = hash != 0 && hash != -1;
+      if (hashed && hash != c.Core.FReferee.HashNow(rg, history)) {
         Void(c, g, "desync");
         return GameReply(c, g, sides);
       }
       if (c.Db.Exec("UPDATE game_sides SET last_hash = ?, last_turn_hash = ?, missed = 0"
                     " WHERE game_id = ? AND side = ?",
-                    {hash != 0 ? TDbValue(hash) : TDbValue(nullptr), turn, g.Id,
+                    {hashed ? TDbValue(hash) : TDbValue(nullptr), turn, g.Id,
                      std::int64_t(side)}) != deNone)
         return ServerFail();
       refereed = true;
