@@ -57,15 +57,16 @@ struct TOnlineDialog {
 // The cleaned name followed by the profile's NetId as two digits.
 std::string WantedCallSign(const TPlayerProfile& AProfile);
 bool HasOnlineAccount(const TPlayerProfile& AProfile);
-// The call sign without "#", ":" and the token. A secret: show it only when asked.
+// Recovery code "Name07:" + 32 characters: the call sign without "#", ":" and the token.
+// A secret: show it only when the player asks for it.
+std::string RecoveryCode(const std::string& ACallSign, const std::string& AToken);
 std::string RecoveryCode(const TPlayerProfile& AProfile);
-// Splits a typed code; false unless the ":" is at the fourth character or later and the
-// token has exactly 32 characters.
+// Parse trims; false unless the ":" is at the fourth character or later and the token has
+// exactly 32 characters.
 bool ParseRecoveryCode(std::string_view AText, std::string& ACallSign, std::string& AToken);
-// The clipboard's text as the default of the recovery prompt, or empty: only a trimmed
-// text of at most 60 characters with ":" at the fourth or later, and never the active
-// account's own code.
-std::string RecoveryDefault(std::string_view AClipboard, const TPlayerProfile* AActive);
+// The clipboard text offered as a recovery code: trimmed, ":" at the fourth character or
+// later, at most 60 characters, and not the account's own code (any case).
+std::string RecoveryDefault(std::string_view AClipboard, const std::string& AOwnCode);
 
 // The online screen's account card (AProfile null: no captain).
 std::string OnlineAccountCardText(const TPlayerProfile* AProfile, std::int32_t ACaptainLevel,
@@ -81,9 +82,11 @@ bool SaveOnlineIdentity(TProfileManager& AProfiles, const TOnlineIdentity& AIden
 
 // ---- register ---------------------------------------------------------------------------
 
-// The account button without an account, and "Založit": register at once, or ask for a
-// name when the profile's is shorter than 3 (odAskShortName).
+// The account button without an account: "Založit", "Zrušit", "Kód obnovy".
 TOnlineDialog AccountButtonNoAccount(const TPlayerProfile& AProfile);
+// "Založit": odAskShortName when the profile's name is too short for a call sign, else
+// odNone (register the profile's name and NetId at once).
+TOnlineDialog CreateAccountStart(const TPlayerProfile& AProfile);
 // Before a registration job: odInfo when the name is too short (no job), else odNone.
 TOnlineDialog CheckRegisterName(std::string_view AName);
 
@@ -92,6 +95,7 @@ struct TRegisterOutcome {
   TOnlineIdentity Identity;
   std::string Name;  // cleaned
   std::int32_t WantedNum = 0;
+  std::int32_t ServiceNum = 0;  // the number the service said it gave, 0 when it said none
 };
 // Worker: register the cleaned AName with ANum for profile AProfileId.
 TRegisterOutcome RunRegister(TOnlineClient& AClient, const std::string& AProfileId,
@@ -110,7 +114,7 @@ struct TLadderOutcome {
   TOnlineLadderRow Me;
   bool MeFound = false;
 };
-// Worker: Ladder with AToken.
+// Worker: Ladder with AToken (the client's own token is restored afterwards).
 TLadderOutcome RunLadder(TOnlineClient& AClient, const std::string& AProfileId,
                          const std::string& AToken, const std::string& ACallSign);
 // UI thread: the account dialog, and the known rating when the own row was found.
@@ -131,6 +135,7 @@ struct TRenameOutcome {
   TOnlineIdentity Identity;
   std::string OldCallSign;
   std::string Name;  // cleaned
+  std::int32_t WantedNum = 0;
 };
 TRenameOutcome RunRename(TOnlineClient& AClient, const TPlayerProfile& AProfile);
 TOnlineDialog ApplyRename(TProfileManager& AProfiles, const TRenameOutcome& AOutcome,

@@ -462,8 +462,8 @@ TOnlineResult ParseOnlineAnswer(int AHttp, std::string_view ABody, Json& AAnswer
   r.MinVer = OnlineStr(AAnswer, "min");
   r.StoreAndroid = OnlineStr(AAnswer, "store_url_android");
   r.StoreWin = OnlineStr(AAnswer, "store_url_win");
-  if (!IsStoreLink(r.StoreAndroid)) r.StoreAndroid.clear();
-  if (!IsStoreLink(r.StoreWin)) r.StoreWin.clear();
+  if (!OpenableStoreLink(r.StoreAndroid)) r.StoreAndroid.clear();
+  if (!OpenableStoreLink(r.StoreWin)) r.StoreWin.clear();
   r.FreeNum = OnlineInt32(AAnswer, "free");
   return r;
 }
@@ -507,24 +507,25 @@ std::string ExtractGameCode(std::string_view AText) {
     size_t j = i;
     while (j < AText.size() && IsAsciiAlnum(AText[j])) ++j;
     const std::string_view run = AText.substr(i, j - i);
-    if (run.size() == 6 && IsReplayCode(run)) return std::string(run);
+    if (run.size() == 6 && SafeReplayCode(run)) return std::string(run);
     i = j;
   }
   const std::string whole = AsciiUpper(Trim(AText));
-  return IsReplayCode(whole) ? whole : std::string();
+  return SafeReplayCode(whole) ? whole : std::string();
 }
 
-bool IsReplayCode(std::string_view ACode) {
+bool SafeReplayCode(std::string_view ACode) {
   if (ACode.size() != 6) return false;
   return std::all_of(ACode.begin(), ACode.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
 }
 
-bool IsStoreLink(std::string_view AUrl) {
+bool OpenableStoreLink(std::string_view AUrl) {
   const std::string_view t = Trim(AUrl);
   if (t.size() <= 8 || AsciiLower(t.substr(0, 8)) != "https://") return false;
+  // One line of printable text: nothing that could smuggle another command or scheme.
   return std::none_of(t.begin(), t.end(),
-                      [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+                      [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
 }
 
 }  // namespace kel

@@ -249,8 +249,8 @@ TOnlineResult TOnlineClient::AppInfo() {
   r.MinVer = OnlineStr(a, "min");
   r.StoreAndroid = OnlineStr(a, "store_url_android");
   r.StoreWin = OnlineStr(a, "store_url_win");
-  if (!IsStoreLink(r.StoreAndroid)) r.StoreAndroid.clear();
-  if (!IsStoreLink(r.StoreWin)) r.StoreWin.clear();
+  if (!OpenableStoreLink(r.StoreAndroid)) r.StoreAndroid.clear();
+  if (!OpenableStoreLink(r.StoreWin)) r.StoreWin.clear();
   LastBot = ReadOnlineBotInfo(a);
   return r;
 }

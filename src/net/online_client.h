@@ -253,7 +253,7 @@ struct TOnlineLadderRow {
 };
 
 struct TOnlineReplay {
-  std::string Code;  // valid only with a code; IsReplayCode before it names a file
+  std::string Code;  // valid only with a code; SafeReplayCode before it names a file
   std::string Title;
   std::string Data;  // packed replay text: UnpackReplayText caps what it inflates
   TUtcDays Created = 0;
@@ -418,8 +418,8 @@ std::string CleanOnlineName(std::string_view AName);
 // A six-character game or replay code from pasted text; empty when there is none.
 std::string ExtractGameCode(std::string_view AText);
 // ^[A-Z0-9]{6}$: only such a code may become part of a file name.
-bool IsReplayCode(std::string_view ACode);
-// Store links open only over https.
-bool IsStoreLink(std::string_view AUrl);
+bool SafeReplayCode(std::string_view ACode);
+// Store links open only over https, as one line of printable text.
+bool OpenableStoreLink(std::string_view AUrl);
 
 }  // namespace kel

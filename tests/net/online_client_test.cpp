@@ -283,12 +283,12 @@ TEST(OnlineTexts, CallSignsAndCodes) {
     EXPECT_EQ(CleanOnlineName(c.In), c.Cleaned) << c.In;
     EXPECT_EQ(ExtractGameCode(c.In), c.Code) << c.In;
   }
-  for (const char* ok : {"K7QX2M", "000000"}) EXPECT_TRUE(IsReplayCode(ok)) << ok;
+  for (const char* ok : {"K7QX2M", "000000"}) EXPECT_TRUE(SafeReplayCode(ok)) << ok;
   for (const char* bad : {"k7qx2m", "K7QX2", "K7QX2MM", "../../", "K7 X2M", "ŽŽŽ"})
-    EXPECT_FALSE(IsReplayCode(bad)) << bad;
-  EXPECT_TRUE(IsStoreLink("https://store.example/kel"));
+    EXPECT_FALSE(SafeReplayCode(bad)) << bad;
+  EXPECT_TRUE(OpenableStoreLink("https://store.example/kel"));
   for (const char* bad : {"http://store.example/kel", "javascript:x", "https://", "https://a b"})
-    EXPECT_FALSE(IsStoreLink(bad)) << bad;
+    EXPECT_FALSE(OpenableStoreLink(bad)) << bad;
 }
 
 TEST(OnlineTexts, EveryErrorHasItsText) {
