@@ -98,10 +98,12 @@ class TOnlineTransport final : public IGameTransport,
   void Fail(const char* AName, const TOnlineResult& AResult, bool AFatal);
   void Apply(const TOnlineGame& AGame);
   void PollNow();
+  void PollGame(std::int64_t ASinceSeq);
   void UpdateTick();
-  void BeginGame(std::string ASetup, std::string AMySide, Byte AMySideNo);
-  void DoAct(std::int32_t ATurn, const std::string& AData);
-  void DoLeave(const std::string& AReason, int AAttempt);
+  void BeginGame(const Json& ASetup, const Json& AMySide, Byte AMySideNo);
+  void DoAct(std::int32_t ATurn, const Json& AData);
+  void DoLeave(const std::string& AReason);
+  void RetryLeave(std::int64_t AGameId, int AAttempt);
   void RebuildAfterRefusal(const TOnlineResult& AResult);
 
   TOnlineWorker& FWorker;
