@@ -120,3 +120,7 @@ kel_resource(SHIPWRECK_1 art/codex/shipwreck_1.svg)
 kel_resource(WHIRLPOOL_1 art/codex/whirlpool_1.svg)
 kel_resource(REEF_SKULL art/codex/reef_skull.svg)
 kel_resource(FOG art/codex/fog.svg)
+
+kel_resource(RULE_ZONES art/codex/rule_zones.svg)
+kel_resource(RULE_SALVO art/codex/rule_salvo.svg)
+kel_resource(RULE_WIND art/codex/rule_wind.svg)

@@ -167,11 +167,27 @@ std::vector<TFmtArg> SampleArgs(const std::string& kinds) {
 
 TEST(LangFiles, PlaceholdersFitTheirArguments) {
   // How the screens format these keys: one letter per argument.
-  const std::map<std::string, std::string> formatted = {
-      {"settings.hint", "s"},    {"guide.step", "dd"}, {"camp.missions", "ddd"},
-      {"camp.need", "dd"},       {"camp.turns", "d"},  {"camp.hold", "dd"},
-      {"camp.survive", "d"},     {"camp.result", "s"}, {"codex.ship.stats", "ddsd"},
-      {"codex.terr.stats", "dd"}};
+  const std::map<std::string, std::string> formatted = {{"settings.hint", "s"},
+                                                        {"guide.step", "dd"},
+                                                        {"camp.missions", "ddd"},
+                                                        {"camp.need", "dd"},
+                                                        {"camp.turns", "d"},
+                                                        {"camp.hold", "dd"},
+                                                        {"camp.survive", "d"},
+                                                        {"camp.result", "s"},
+                                                        {"codex.ship.stats", "ddsd"},
+                                                        {"codex.terr.stats", "dd"},
+                                                        {"codex.fact.sail", "s"},
+                                                        {"codex.fact.repair", "d"},
+                                                        {"codex.fact.kegs", "ddd"},
+                                                        {"codex.table.ship3", "ddd"},
+                                                        {"codex.map.legend", "dddd"},
+                                                        {"codex.rule.zones.stats", "dddd"},
+                                                        {"codex.rule.salvo.stats", "dsd"},
+                                                        {"codex.rule.wind.stats", "ds"},
+                                                        {"codex.rule.captain.stats", "dd"},
+                                                        {"codex.unit", "dddd"},
+                                                        {"codex.unit.type", "ddd"}};
   const TLangTable cz = LoadLanguageFile("LANG_CZ"), en = LoadLanguageFile("LANG_EN");
   for (const TLangTable* table : {&cz, &en}) {
     for (const auto& [key, text] : *table) {

@@ -122,21 +122,9 @@ bool TFormMain::HudHitTest(double AX, double AY) {
       FHud.FLogCardCollapsed = !FHud.FLogCardCollapsed;
       break;
     case hhShipInfo: {
-      // The ship's page of the codex comes with the codex; until then its battle line.
+      // After the press: the codex must not take the press that opened it.
       const int i = FHud.FShipCardUnit;
-      RunAfter(
-          [this, i] {
-            const auto& units = FBattle.FState.Units;
-            if (i < 0 || i >= static_cast<int>(units.size())) return;
-            const TUnit& u = units[static_cast<size_t>(i)];
-            const TUnitType& t = GetUnitType(u.TypeId);
-            std::string text = Fmt("Tato loď v bitvě: HP %d/%d · AP %d · salva %d", u.HP, u.MaxHP,
-                                   u.Move, u.Damage);
-            const std::string traits = TraitsText(u.TypeId);
-            if (!traits.empty()) text += "\n" + traits;
-            ShowInfo(QStringLiteral("⚓ ") + Q(UnitTypeName(t)), Q(text), 5, mkInfo);
-          },
-          0);
+      RunAfter([this, i] { ShowShipCodex(i); }, 0);
       break;
     }
   }

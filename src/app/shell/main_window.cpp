@@ -384,9 +384,7 @@ void TFormMain::OnMenuTile(int ATile) {
       ShowSettings();
       break;
     case 12:
-      ScreenComesLater(QStringLiteral("⚓ ") + Q(LangText("menu.ships")),
-                       QStringLiteral("Kodex lodí a pravidel přijde v některé z dalších verzí. "
-                                      "Pravidla zatím shrnuje „?“ v bitvě."));
+      ShowCodex(false);
       break;
     case 13:
       ShowMenuBar(QStringLiteral("Deník"));
@@ -734,6 +732,7 @@ bool TFormMain::HandleBackKey(bool ABack) {
     return true;
   }
   if (CaptainScreensBack()) return true;
+  if (CodexBack()) return true;
   if (MenuScreensBack()) return true;
   if (FStack->currentIndex() == pgMenu && FUIMode == 0) return false;
   if (FUIMode == 0) {

@@ -46,6 +46,7 @@ class TfrmCaptains;
 class TfrmCampaigns;
 class TfrmMenu;
 class TfrmAbout;
+class TfrmCodex;
 class TfrmBattleSetup;
 class TKelListView;
 struct TSetupMapEntry;
@@ -295,6 +296,12 @@ class TFormMain : public QWidget, private IBattleObserver {
   TKelListView* NewsView() const { return FNewsView; }
   QWidget* CurrentScreen() const;
 
+  // The codex (codex_flow.cpp): from the menu, or one ship's page from the battle (refused
+  // while the battle is busy); its way back leads where it was opened from.
+  void ShowCodex(bool AFromBattle);
+  void ShowShipCodex(int AUnitIndex);
+  TfrmCodex* Codex() const { return FCodex; }
+
   // Networked play on the local network (net_play.cpp): hosting, finding and joining a
   // host, the peer's actions on the board, emotes, leaving and resigning, the computer
   // taking over a fleet whose captain dropped out, the result for both sides.
@@ -374,6 +381,12 @@ class TFormMain : public QWidget, private IBattleObserver {
   bool MenuScreensBack();
   // A tile whose screen comes later: says so plainly.
   void ScreenComesLater(const QString& ATitle, const QString& AText);
+
+  // The codex's step back while it shows; true when it took the key.
+  bool CodexBack();
+  void CodexClosed();
+  TfrmCodex* FCodex = nullptr;
+  bool FCodexFromBattle = false;
 
   void SetScreenOn(bool AOn);
   void ApplySideColours();

@@ -25,6 +25,8 @@ void RenderCampaignScreens(TFormMain& w, const std::function<void(const char*)>&
 void RenderCaptainScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 // hud_screenshots.cpp
 void RenderHudScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
+// codex_screenshots.cpp
+void RenderCodexScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 
 namespace {
 
@@ -114,6 +116,7 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
     RenderNetScreens(w, save);
     RenderCaptainScreens(w, save);
     RenderCampaignScreens(w, save);
+    RenderCodexScreens(w, save);
     w.close();
   }
   if (written.isEmpty() && AError.isEmpty()) AError = QStringLiteral("nic nevykresleno");

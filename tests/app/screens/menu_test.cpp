@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/board/assets.h"
+#include "app/codex/codex_frame.h"
 #include "app/screens/about_frame.h"
 #include "app/screens/menu_frame.h"
 #include "app/screens/news_frame.h"
@@ -162,7 +163,6 @@ TEST_F(Menu, TilesOpenTheirScreens) {
       {7, W->Setup(), nullptr},
       {9, W->About(), nullptr},
       {8, nullptr, "Editor map přijde v některé z dalších verzí."},
-      {12, nullptr, "Kodex lodí a pravidel přijde"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Tile);
@@ -180,6 +180,13 @@ TEST_F(Menu, TilesOpenTheirScreens) {
       EXPECT_TRUE(W->Msg()->BodyText().startsWith(QString::fromUtf8(c.Note)));
     }
   }
+  // The codex is made on first use.
+  W->ShowMenu();
+  W->OnMenuTile(12);
+  ASSERT_NE(W->Codex(), nullptr);
+  EXPECT_EQ(W->CurrentScreen(), W->Codex());
+  EXPECT_TRUE(W->HandleBackKey(false));
+  EXPECT_EQ(W->CurrentPage(), pgMenu);
   // The three setups are the three modes; the local network one offers hosting first.
   W->OnMenuTile(5);
   EXPECT_EQ(W->Setup()->Mode(), 0);

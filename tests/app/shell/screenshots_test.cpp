@@ -44,6 +44,13 @@ TEST_F(Screenshots, BattlePicturesShowTheBoardNotTheMenu) {
       // everywhere.
       EXPECT_GT(DifferingShare(QImage(path), menu), 0.5) << path.toStdString();
     }
+    // Each kind of codex page really shows, not the menu it was opened from.
+    for (const char* shot :
+         {"codex_index", "codex_ship", "codex_terrain", "codex_rule_zones", "codex_from_battle"}) {
+      const QString path = QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(size, shot));
+      ASSERT_TRUE(files.contains(path)) << path.toStdString();
+      EXPECT_GT(DifferingShare(QImage(path), menu), 0.3) << path.toStdString();
+    }
   }
 }
 
