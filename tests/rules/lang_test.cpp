@@ -178,6 +178,7 @@ TEST(LangFiles, PlaceholdersFitTheirArguments) {
                                                         {"codex.ship.stats", "ddsd"},
                                                         {"codex.terr.stats", "dd"},
                                                         {"codex.fact.sail", "s"},
+                                                        {"codex.terr.chart", "s"},
                                                         {"codex.fact.repair", "d"},
                                                         {"codex.fact.kegs", "ddd"},
                                                         {"codex.table.ship3", "ddd"},

@@ -340,6 +340,38 @@ std::string WindSvg(int ADir) {
 
 // --- pages -------------------------------------------------------------------------------
 
+// Types with guns, for the columns of the rule tables.
+std::vector<int> ArmedTypes() {
+  std::vector<int> out;
+  for (int t = 0; t < UnitTypeCount; ++t)
+    if (CodexShipChart(t).MaxRange > 0) out.push_back(t);
+  return out;
+}
+
+// A frigate-like ship in a field of the terrain: how far she sails across it this turn.
+std::string TerrainSvg(int ATerrain, int AType) {
+  static const unsigned kFill[] = {0xFF143A5E, 0xFF2C8F9E, 0xFF557D38, 0xFF3A3F4F};
+  const unsigned fill = kFill[std::clamp(ATerrain, 0, 3)];
+  TSimState st = OpenSea({{AType, 1, kCentre}});
+  const std::vector<THexCoord> field = HexesAround(kCentre, 3);
+  for (const THexCoord& h : field)
+    if (!(h == kCentre)) st.Terrain[static_cast<size_t>(HexIndex(h))] = static_cast<Byte>(ATerrain);
+  const std::vector<TReachableHex> reach = ReachableHexes(st, 0);
+  std::vector<TSvgHex> hexes;
+  for (const THexCoord& h : field) {
+    TSvgHex x;
+    x.Hex = h;
+    x.Fill = h == kCentre ? 0xFF143A5E : fill;
+    for (const TReachableHex& r : reach)
+      if (r.Coord == h && !(h == kCentre)) {
+        x.Stroke = st.Units[0].Move - r.CostAP < 1 ? 0xD09CA3AF : 0xFF00D4FF;
+        x.Width = 1.8;
+      }
+    hexes.push_back(x);
+  }
+  return HexSvg(hexes, kCentre);
+}
+
 TCodexItem ShipPage(int t) {
   const TUnitType& type = GetUnitType(t);
   TCodexItem it;
@@ -433,6 +465,12 @@ TCodexItem TerrainPage(int tt) {
     }
   }
   it.Info = Q("codex." + it.Key);
+  if (ter.Passable) {
+    const std::vector<int> armed = ArmedTypes();
+    const int t = armed.empty() ? 0 : armed.front();
+    it.Diagram = TerrainSvg(tt, t);
+    it.Info += "\n\n" + LangFormat("codex.terr.chart", {UnitTypeName(GetUnitType(t))});
+  }
   return it;
 }
 
@@ -444,14 +482,6 @@ TCodexItem RulePage(const std::string& AName, const std::string& ARes) {
   it.Name = Q("codex." + it.Key);
   it.Info = Q("codex." + it.Key + ".text");
   return it;
-}
-
-// Types with guns, for the columns of the rule tables.
-std::vector<int> ArmedTypes() {
-  std::vector<int> out;
-  for (int t = 0; t < UnitTypeCount; ++t)
-    if (CodexShipChart(t).MaxRange > 0) out.push_back(t);
-  return out;
 }
 
 TCodexItem ZonesPage() {
