@@ -27,6 +27,8 @@ TCommand AddLeague(CLI::App& AApp);
 TCommand AddBench(CLI::App& AApp);
 // LAN play: host and join.
 TCommand AddLan(CLI::App& AApp);
+// Sparring bots in the service's lobby, until a stop signal.
+TCommand AddBots(CLI::App& AApp);
 
 // Checks of option values, in Czech: a level 0..5 and a seed 1..2^32-1.
 CLI::Validator LevelCheck(const std::string& AOption, const std::string& AWhat = "úroveň");
