@@ -1,7 +1,7 @@
 // Painting the board: a full repaint of mission 4 into a 1600 x 900 image with the raster
 // engine, at the closest zoom and at the widest, plain and with a plan on the board; one
 // frame of a sinking broadside at the closest zoom. And the UI thread while the computer
-// plays a turn: the longest gap between 20 ms timer ticks.
+// plays a turn: the longest gap between 20 ms timer ticks. And building the codex's pages.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "app/board/board_view.h"
+#include "app/codex/codex_pages.h"
 #include "app/shell/main_window.h"
 #include "records/user_dirs.h"
 #include "rules/missions.h"
@@ -165,6 +166,12 @@ void BM_AITurnWorstStall(benchmark::State& state) {
   std::filesystem::remove_all(docs, ec);
 }
 BENCHMARK(BM_AITurnWorstStall)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// The work before the codex first shows: every page with its figures and diagrams.
+void BM_CodexBuildItems(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuildCodexItems());
+}
+BENCHMARK(BM_CodexBuildItems)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -284,7 +284,11 @@ void TfrmCodex::ShowTab(int ATab) {
     b->SetBorderWidth(on ? 3 : 1);
     b->SetFontSize(14, on);
   }
-  for (TPicTile* tile : FTiles) tile->deleteLater();
+  // Hidden at once: the deletion waits for the event loop, the next picture may not.
+  for (TPicTile* tile : FTiles) {
+    tile->hide();
+    tile->deleteLater();
+  }
   FTiles.clear();
   FTileIdx = CodexTabItems(FItems, ATab);
   for (size_t k = 0; k < FTileIdx.size(); ++k) {

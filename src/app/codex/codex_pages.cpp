@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/battle_screen/battle_state.h"
 #include "app/battle_screen/hud.h"
 #include "rules/actions.h"
 #include "rules/catalog.h"
@@ -548,7 +549,8 @@ TCodexItem SalvoPage() {
 TCodexItem WindPage() {
   TCodexItem it = RulePage("wind", "RULE_WIND");
   const TSimState st = OpenSea({});
-  it.Stats = LangFormat("codex.rule.wind.stats", {CodexWindPeriod(), DirName(st.WindDir)});
+  it.Stats =
+      LangFormat("codex.rule.wind.stats", {CodexWindPeriod(), DirectionShortName(st.WindDir)});
   it.Diagram = WindSvg(st.WindDir);
   it.DiagramScale = 1.25;
   return it;

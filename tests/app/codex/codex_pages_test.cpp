@@ -178,7 +178,7 @@ TEST(CodexPages, RulePagesWorkTheirFiguresOut) {
 
   EXPECT_EQ(Page(items, "rule.wind").Stats,
             "Stáčí se o jeden směr po směru hodinových ručiček každá 4 kola · nová bitva začíná "
-            "větrem NW");
+            "větrem ↖ SZ");
 
   // Level 5 on a frigate: AP 5→6, salvo 7→9, HP 22→24; the sloop is faster from level 1.
   const TCodexItem& captain = Page(items, "rule.captain");

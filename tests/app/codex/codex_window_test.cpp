@@ -10,6 +10,7 @@
 #include "app/board/board_view.h"
 #include "app/codex/codex_frame.h"
 #include "app/screens/menu_frame.h"
+#include "app/screens/pic_tile.h"
 #include "app_fixture.h"
 
 namespace kel::testing {
@@ -47,6 +48,20 @@ TEST_F(CodexWindow, EveryPageIsReachedFromTheMenuAndLeadsBack) {
   EXPECT_EQ(seen.size(), c->Items().size());
   EXPECT_TRUE(W->HandleBackKey(true));
   EXPECT_EQ(W->CurrentPage(), pgMenu);
+}
+
+// A tab shows its own tiles only, at once: the last tab's are gone before the next picture.
+TEST_F(CodexWindow, ATabShowsOnlyItsOwnTiles) {
+  W->OnMenuTile(12);
+  TfrmCodex* c = W->Codex();
+  for (int tab : {ctRules, ctShips, ctObjects, ctTerrain}) {
+    c->ShowTab(tab);
+    size_t shown = 0;
+    // The tiles have no meta-object of their own: find them among the buttons.
+    for (QAbstractButton* b : c->findChildren<QAbstractButton*>())
+      if (dynamic_cast<TPicTile*>(b) && !b->isHidden()) ++shown;
+    EXPECT_EQ(shown, c->TileItems().size()) << tab;
+  }
 }
 
 TEST_F(CodexWindow, SteppingWrapsWithinTheTab) {
