@@ -179,7 +179,7 @@ TfrmCodex::TfrmCodex(QWidget* AParent) : QWidget(AParent) {
   FGrid->setObjectName(QStringLiteral("sbGrid"));
   FGrid->viewport()->installEventFilter(this);
 
-  // The page: picture, name and figures, diagram | the battle line, table and text.
+  // The page: picture, name and figures, the battle line, diagram | table and text.
   auto* page = new QWidget;
   auto* pcol = new QVBoxLayout(page);
   pcol->setContentsMargins(14, 6, 14, 14);
@@ -201,20 +201,21 @@ TfrmCodex::TfrmCodex(QWidget* AParent) : QWidget(AParent) {
   top->addWidget(FPic, 0, Qt::AlignTop);
   top->addLayout(naming, 1);
   left->addLayout(top);
+  // The battle line right under the figures, where a phone shows it without scrolling.
+  FExtra = WrapLabel(page, 14, true, 0xFF38BDF8, false);
+  left->addWidget(FExtra);
   FDiagram = new TSvgView(page);
   FDiagram->setObjectName(QStringLiteral("pbMap"));
   left->addWidget(FDiagram);
   left->addStretch(1);
   auto* right = new QVBoxLayout;
   right->setSpacing(12);
-  FExtra = WrapLabel(page, 14, true, 0xFF38BDF8, false);
   FTable = new QLabel(page);
   FTable->setTextFormat(Qt::RichText);
   FTable->setWordWrap(true);
   FTable->setFont(SizedFont(13, false));
   FTable->setStyleSheet(QStringLiteral("color: #E2E8F0;"));
   FInfo = WrapLabel(page, 14, false, 0xFFCBD5E1, false);
-  right->addWidget(FExtra);
   right->addWidget(FTable);
   right->addWidget(FInfo);
   right->addStretch(1);
