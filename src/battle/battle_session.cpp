@@ -31,6 +31,7 @@ void TBattleSession::Start(const TBattleSetup& ASetup) {
   FMaxRounds = ASetup.MaxRounds;
   FStarted = true;
   FOver = false;
+  FWatching = false;
   FAutoFinish = false;
   FTakeOverPending = false;
   FEnd.reset();
@@ -77,6 +78,7 @@ bool TBattleSession::HandPlayed(Byte ASide) const {
 
 std::string TBattleSession::Refusal(const TGameAction& AAction) const {
   if (!FStarted) return "bitva neběží";
+  if (FWatching) return "záznam se jen přehrává";
   if (FOver) return "bitva skončila";
   if (FThinking || FReplaying) return "soupeř je na tahu";
   std::string reason;
@@ -96,6 +98,7 @@ std::string TBattleSession::Play(const TGameAction& AAction) {
 
 std::string TBattleSession::PlayRemote(const TGameAction& AAction) {
   if (!FStarted) return "bitva neběží";
+  if (FWatching) return "záznam se jen přehrává";
   if (FOver) return "bitva skončila";
   if (Seat(FState.ActivePlayer).Kind != skRemote) return "soupeř není na tahu";
   std::string reason;
@@ -314,6 +317,40 @@ void TBattleSession::TakeOver() {
 void TBattleSession::Adopt(const TSimState& AState) {
   if (FThinking || FReplaying) return;
   FState = AState;
+}
+
+void TBattleSession::Watch(const TSimState& AState) {
+  Stop();
+  FState = AState;
+  FSeats[0] = TSeat{};
+  FSeats[1] = TSeat{};
+  FLocalSide = 1;
+  FCounts = false;
+  FStarted = true;
+  FOver = false;
+  FWatching = true;
+  FAutoFinish = false;
+  FTakeOverPending = false;
+  FEnd.reset();
+  // The record being watched is the viewer's; this battle records nothing.
+  FReplay.Clear();
+}
+
+std::string TBattleSession::WatchRefusal(const TGameAction& AAction) const {
+  if (!FWatching) return "záznam se nepřehrává";
+  std::string reason;
+  if (!IsLegalAction(FState, AAction, reason))
+    return reason.empty() ? "akce není dovolena" : reason;
+  return {};
+}
+
+std::string TBattleSession::PlayWatched(const TGameAction& AAction) {
+  std::string reason = WatchRefusal(AAction);
+  if (!reason.empty()) return reason;
+  TSimState before = std::move(FState);
+  FState = ApplyAction(before, AAction);
+  for (IBattleObserver* o : FObservers) o->ActionAccepted(before, AAction, FState);
+  return {};
 }
 
 void TBattleSession::SetSeat(Byte ASide, const TSeat& ASeat) {

@@ -176,6 +176,15 @@ class TBattleSession {
   // Whether the result still goes into the captain's record; never again once decided.
   void SetCounts(bool ACounts) { FCounts = ACounts && !FOver; }
 
+  // A recorded battle watched on this screen: the battle goes on from AState (a half-turn's
+  // recorded start), nobody commands either side, nothing is recorded or decided here.
+  void Watch(const TSimState& AState);
+  bool Watching() const { return FWatching; }
+  // The rules' refusal of a recorded action, empty when it may land.
+  std::string WatchRefusal(const TGameAction& AAction) const;
+  // A recorded action lands when the rules allow it (observers see it); else the reason.
+  std::string PlayWatched(const TGameAction& AAction);
+
  private:
   void Apply(const TGameAction& AAction);
   void EndSideTurn();
@@ -207,6 +216,7 @@ class TBattleSession {
   bool FThinking = false;
   bool FReplaying = false;
   bool FTakeOverPending = false;
+  bool FWatching = false;
   int FMaxRounds = 0;
   std::optional<TBattleEnd> FEnd;
   TSimState FPendingState;

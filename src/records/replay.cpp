@@ -270,7 +270,12 @@ bool TReplay::SaveToFile(const std::string& AFileName) {
 }
 
 bool TReplay::LoadFromFile(const std::string& AFileName) {
-  const auto bytes = ReadFileBytes(AFileName);
+  std::string err;
+  return LoadFromFile(AFileName, err);
+}
+
+bool TReplay::LoadFromFile(const std::string& AFileName, std::string& AError) {
+  const auto bytes = ReadFileBytes(AFileName, AError);
   if (!bytes) {
     Clear();
     return false;
@@ -278,7 +283,10 @@ bool TReplay::LoadFromFile(const std::string& AFileName) {
   std::string_view text = *bytes;
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   const Json j = JsonParse(text);
-  if (!FromJson(j)) return false;
+  if (!FromJson(j)) {
+    AError = "soubor není záznam bitvy";
+    return false;
+  }
   FileName = AFileName;
   return true;
 }

@@ -73,6 +73,8 @@ class TReplay {
   bool SaveToFile(const std::string& AFileName, std::string& AError);
   bool SaveToFile(const std::string& AFileName);
   bool LoadFromFile(const std::string& AFileName);
+  // The same with the Czech reason of a failure.
+  bool LoadFromFile(const std::string& AFileName, std::string& AError);
 
   // Plays every half-turn again from its own start state and compares the hashes.
   bool Verify(std::string& AInfo) const;
