@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/battle_screen/phone_layout.h"
 #include "app/shell/widgets.h"
 
 namespace kel {
@@ -269,9 +270,9 @@ void TBattleBottomBar::SetBanner(const TSideBanner& ABanner, const QString& AWin
   const QString avatar = QString::fromStdString(ABanner.Avatar);
   if (FAvatar->Picture() != avatar) FAvatar->SetPicture(avatar);
   FSideText = QString::fromStdString(ABanner.Name + "\n" + ABanner.State);
-  ShowSideText();
   FSide->setStyleSheet(QStringLiteral("color: %1;").arg(Col(ABanner.Color).name(QColor::HexRgb)));
   FWindAP->setText(AWindAP);
+  ShowSideText();
 }
 
 void TBattleBottomBar::SetButtons(const THudButtons& AButtons, const QString& ANextCaption) {
@@ -285,9 +286,34 @@ void TBattleBottomBar::SetButtons(const THudButtons& AButtons, const QString& AN
 }
 
 void TBattleBottomBar::ShowSideText() {
-  const QFontMetricsF fm(FSide->font());
+  if (width() >= 200) {
+    // The wind and AP keep only the width their text needs; the name gets the rest.
+    const TBottomBarGeometry g = BottomBarLayout(width());
+    const QFontMetricsF wm(FWindAP->font());
+    double need = 0;
+    for (const QString& l : FWindAP->text().split(QLatin1Char('\n')))
+      need = std::max(need, wm.horizontalAdvance(l) + 4);
+    const double windW = std::min(g.WindAP.width(), need);
+    const double windX = g.WindAP.right() - windW;
+    FWindAP->setGeometry(QRectF(windX, g.WindAP.top(), windW, g.WindAP.height()).toRect());
+    FSide->setGeometry(QRectF(g.Side.left(), g.Side.top(),
+                              std::max(g.Side.width(), windX - 6 - g.Side.left()), g.Side.height())
+                           .toRect());
+  }
   QStringList lines = FSideText.split(QLatin1Char('\n'));
-  for (QString& l : lines) l = fm.elidedText(l, Qt::ElideRight, std::max(10, FSide->width()));
+  const double w = std::max(10, FSide->width());
+  // The name smaller, or without "Kapitán ", before it is cut.
+  const TFittedLine name = FitBannerLine(
+      lines.value(0).toStdString(), w, 13, 10, [this](const std::string& AText, double ASize) {
+        return QFontMetricsF(SizedFont(ASize, true, FSide->font()))
+            .horizontalAdvance(QString::fromStdString(AText));
+      });
+  const QFont font = SizedFont(name.Size, true, FSide->font());
+  if (FSide->font() != font) FSide->setFont(font);
+  lines[0] = QString::fromStdString(name.Text);
+  const QFontMetricsF fm(font);
+  for (qsizetype i = 1; i < lines.size(); ++i)
+    lines[i] = fm.elidedText(lines[i], Qt::ElideRight, w);
   FSide->setText(lines.join(QLatin1Char('\n')));
 }
 

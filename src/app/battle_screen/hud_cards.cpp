@@ -27,20 +27,53 @@ void CardBox(QPainter& p, const QRectF& r) {
   p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
+std::vector<std::string> CardLines(const QString& ABody, double AWidth, bool ACollapsed,
+                                   int AFont) {
+  if (ACollapsed) return {};
+  const QFontMetricsF fm(SizedFont(AFont, false));
+  return WrapCardText(ABody.toStdString(), AWidth - 16, [&](std::string_view s) {
+    return fm.horizontalAdvance(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+  });
+}
+
+double LinesHeight(size_t ALines, int AFont, int AHdrH) {
+  const double l = std::round(AFont * 1.45);
+  return AHdrH + (ALines == 0 ? 0 : static_cast<double>(ALines) * l + 8);
+}
+
+int CardFont(const TBattleScreenState& AB) {
+  return std::max(6, AB.FHudFont);
+}
+
+double ShipCardWidth(QSizeF ABoard) {
+  return std::min(240.0, 0.55 * ABoard.width());
+}
+
+double ReportCardWidth(QSizeF ABoard) {
+  return std::min(360.0, ABoard.width() - 12);
+}
+
+// The trait panel under an open ship card: its rows' height and its own.
+double TraitRowHeight(int AFont) {
+  return std::round(AFont * 1.7);
+}
+double TraitPanelHeight(size_t ATraits, int AFont) {
+  return static_cast<double>(ATraits) * (TraitRowHeight(AFont) + 4) + 4;
+}
+
 }  // namespace
+
+double CardHeight(const QString& ABody, double AWidth, bool ACollapsed, int AFont, int AHdrH) {
+  return LinesHeight(CardLines(ABody, AWidth, ACollapsed, AFont).size(), AFont, AHdrH);
+}
 
 QRectF DrawCard(QPainter& p, double AX, double AY, double AWidth, bool AAnchorBottom,
                 const QString& ATitle, const QString& ABody, TColor ATitleColor, bool ACollapsed,
                 bool AInfoButton, int AFont, int AHdrH) {
   const QFont font = SizedFont(AFont, false);
-  const QFontMetricsF fm(font);
   const double l = std::round(AFont * 1.45);
-  std::vector<std::string> lines;
-  if (!ACollapsed)
-    lines = WrapCardText(ABody.toStdString(), AWidth - 16, [&](std::string_view s) {
-      return fm.horizontalAdvance(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
-    });
-  const double h = AHdrH + (lines.empty() ? 0 : static_cast<double>(lines.size()) * l + 8);
+  const std::vector<std::string> lines = CardLines(ABody, AWidth, ACollapsed, AFont);
+  const double h = LinesHeight(lines.size(), AFont, AHdrH);
   const QRectF r(AX, AAnchorBottom ? AY - h : AY, AWidth, h);
 
   p.save();
@@ -95,20 +128,43 @@ void UpdateShipCard(THudState& AHud, const TBattleScreenState& AB) {
   AHud.FShipCardUnit = c.Unit;
 }
 
-void DrawShipCard(QPainter& p, THudState& AHud, const TBattleScreenState& AB, QSizeF ABoard) {
+TCardSize ShipCardSize(THudState& AHud, const TBattleScreenState& AB, QSizeF ABoard) {
   UpdateShipCard(AHud, AB);
-  const int font = std::max(6, AB.FHudFont);
-  const double w = std::min(240.0, 0.55 * ABoard.width());
-  QRectF r = DrawCard(p, 6, 6, w, false, Q(AHud.FShipCardTitle), Q(AHud.FShipCardBody),
-                      AHud.FShipCardColor, AHud.FShipCardCollapsed, AHud.FShipCardUnit >= 0, font,
-                      AHud.FHudHdrH);
-  if (!AHud.FShipCardCollapsed && AHud.FShipCardUnit >= 0) {
+  const int font = CardFont(AB);
+  const double w = ShipCardWidth(ABoard);
+  TCardSize c{w, CardHeight(Q(AHud.FShipCardBody), w, false, font, AHud.FHudHdrH),
+              static_cast<double>(AHud.FHudHdrH)};
+  if (AHud.FShipCardUnit >= 0) {
+    const size_t traits =
+        ShipTraits(AB.FState.Units[static_cast<size_t>(AHud.FShipCardUnit)].TypeId).size();
+    if (traits > 0) c.H += 2 + TraitPanelHeight(traits, font);
+  }
+  return c;
+}
+
+TCardSize ReportCardSize(const THudState& AHud, const TBattleScreenState& AB,
+                         const std::string& AStatus, QSizeF ABoard) {
+  const double w = ReportCardWidth(ABoard);
+  return {w,
+          CardHeight(Q(ReportCardBody(AB, AHud, AStatus)), w, false, CardFont(AB), AHud.FHudHdrH),
+          static_cast<double>(AHud.FHudHdrH)};
+}
+
+void DrawShipCard(QPainter& p, THudState& AHud, const TBattleScreenState& AB, QSizeF ABoard,
+                  const TCardSpot* ASpot) {
+  UpdateShipCard(AHud, AB);
+  const int font = CardFont(AB);
+  const double w = ShipCardWidth(ABoard);
+  const bool folded = ASpot ? ASpot->Folded : AHud.FShipCardCollapsed;
+  const QPointF at = ASpot ? ASpot->Rect.topLeft() : QPointF(6, 6);
+  QRectF r = DrawCard(p, at.x(), at.y(), w, false, Q(AHud.FShipCardTitle), Q(AHud.FShipCardBody),
+                      AHud.FShipCardColor, folded, AHud.FShipCardUnit >= 0, font, AHud.FHudHdrH);
+  if (!folded && AHud.FShipCardUnit >= 0) {
     const TUnit& u = AB.FState.Units[static_cast<size_t>(AHud.FShipCardUnit)];
     const std::vector<TShipTrait> traits = ShipTraits(u.TypeId);
     if (!traits.empty()) {
-      const double t = std::round(font * 1.7);
-      const QRectF panel(r.left(), r.bottom() + 2, w,
-                         static_cast<double>(traits.size()) * (t + 4) + 4);
+      const double t = TraitRowHeight(font);
+      const QRectF panel(r.left(), r.bottom() + 2, w, TraitPanelHeight(traits.size(), font));
       p.save();
       p.setRenderHint(QPainter::Antialiasing);
       CardBox(p, panel);
@@ -133,12 +189,12 @@ void DrawShipCard(QPainter& p, THudState& AHud, const TBattleScreenState& AB, QS
 }
 
 void DrawReportCard(QPainter& p, THudState& AHud, const TBattleScreenState& AB,
-                    const std::string& AStatus, QSizeF ABoard) {
-  const double w = std::min(360.0, ABoard.width() - 12);
+                    const std::string& AStatus, QSizeF ABoard, const TCardSpot* ASpot) {
+  const QPointF at = ASpot ? ASpot->Rect.bottomLeft() : QPointF(6, ABoard.height() - 6);
   AHud.FLogCardRect =
-      DrawCard(p, 6, ABoard.height() - 6, w, true, Q(ReportCardTitle(AB)),
+      DrawCard(p, at.x(), at.y(), ReportCardWidth(ABoard), true, Q(ReportCardTitle(AB)),
                Q(ReportCardBody(AB, AHud, AStatus)), ReportCardTitleColor(AB),
-               AHud.FLogCardCollapsed, false, std::max(6, AB.FHudFont), AHud.FHudHdrH);
+               ASpot ? ASpot->Folded : AHud.FLogCardCollapsed, false, CardFont(AB), AHud.FHudHdrH);
 }
 
 void DrawHoverCard(QPainter& p, const TBattleScreenState& AB, const QPointF& AShip, QSizeF ABoard) {

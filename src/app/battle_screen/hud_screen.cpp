@@ -8,6 +8,7 @@
 #include "app/battle_screen/battle_bars.h"
 #include "app/battle_screen/battle_end.h"
 #include "app/battle_screen/hud_cards.h"
+#include "app/battle_screen/phone_layout.h"
 #include "app/board/board_view.h"
 #include "app/shell/main_window.h"
 #include "app/shell/widgets.h"
@@ -62,8 +63,19 @@ void TFormMain::BuildBattleBars(QWidget* APage) {
   FBottomBar->OnBannerClick = [this] { SideAvatarClick(); };
 
   FBoard->OnPaintHud = [this](QPainter& p, QSizeF ASize) {
-    DrawShipCard(p, FHud, FBattle, ASize);
-    DrawReportCard(p, FHud, FBattle, Status().toStdString(), ASize);
+    // The cards step aside (or fold) rather than cover the ship being commanded.
+    const std::string status = Status().toStdString();
+    const TBoardCamera& cam = FBoard->Camera();
+    std::vector<QPointF> avoid;
+    for (const THexCoord& h : CardAvoidHexes(FBattle)) {
+      const TPt c = cam.HexToScreen(h);
+      avoid.emplace_back(c.X, c.Y);
+    }
+    const TCardSpots spots = PlaceCards(
+        ASize, ShipCardSize(FHud, FBattle, ASize), FHud.FShipCardCollapsed,
+        ReportCardSize(FHud, FBattle, status, ASize), FHud.FLogCardCollapsed, avoid, cam.Radius());
+    DrawShipCard(p, FHud, FBattle, ASize, &spots.Ship);
+    DrawReportCard(p, FHud, FBattle, status, ASize, &spots.Report);
     if (FBattle.FHoverHex.OnBoard() && !FBattle.FAnimating) {
       const TPt c = FBoard->Camera().HexToScreen(FBattle.FHoverHex);
       DrawHoverCard(p, FBattle, QPointF(c.X, c.Y), ASize);

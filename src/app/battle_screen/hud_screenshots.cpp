@@ -31,10 +31,11 @@ void RenderHudScreens(TFormMain& w, const std::function<void(const char*)>& ASav
               Fmt("Vybrána: %s · %d AP", UnitTypeName(GetUnitType(u.TypeId)), u.Move));
   const bool detailed = b.FDetailedReport;
   b.FDetailedReport = false;
-  w.Hud().FShipCardCollapsed = false;
-  w.Hud().FLogCardCollapsed = false;
+  // The battle's first layout folds the cards on a phone; these show them open.
   w.Board()->ZoomToUnit(b.FSelected, true);
   w.Board()->ZoomTimer().stop();
+  w.Hud().FShipCardCollapsed = false;
+  w.Hud().FLogCardCollapsed = false;
   w.UpdateHud();
   ASave("battle_hud");
   w.Hud().FShipCardCollapsed = true;

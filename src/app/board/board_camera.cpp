@@ -61,7 +61,7 @@ void TBoardCamera::SetPan(float APanX, float APanY) {
   FPanY = APanY;
 }
 
-void TBoardCamera::FitBoard(TPt AFocus) {
+void TBoardCamera::FitBoard(TPt AFocus, TViewInsets AInsets) {
   FZooming = false;
   const float h = AreaHeightInS() * FHexSize;
   // The whole height, but never hexes narrower than a finger (MinTouchHex) on a narrow view.
@@ -71,11 +71,14 @@ void TBoardCamera::FitBoard(TPt AFocus) {
   const float cw = FViewW * FBoardScale;
   const float ch = h * FBoardScale;
   const TPt focus = BoardToScreen(AFocus);
-  // A larger board starts flush with the view's edges, without the margin past them.
+  // A larger board starts flush with the view's edges, without the margin past them, but
+  // for the insets: a fleet at the edge is not left under a card's header.
+  const float band = std::max(1.0f, FViewH - AInsets.Top - AInsets.Bottom);
   FPanX = cw <= FViewW ? (FViewW - cw) / 2
                        : std::clamp(FPanX + FViewW / 2 - focus.X, FViewW - cw, 0.0f);
   FPanY = ch <= FViewH ? (FViewH - ch) / 2
-                       : std::clamp(FPanY + FViewH / 2 - focus.Y, FViewH - ch, 0.0f);
+                       : std::clamp(FPanY + AInsets.Top + band / 2 - focus.Y,
+                                    FViewH - ch - AInsets.Bottom, AInsets.Top);
   ClampPan();
 }
 

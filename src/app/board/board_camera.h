@@ -13,6 +13,12 @@ struct TPt {
   friend bool operator==(const TPt&, const TPt&) = default;
 };
 
+// Room kept at the view's top and bottom (the cards' headers).
+struct TViewInsets {
+  float Top = 0;
+  float Bottom = 0;
+};
+
 inline constexpr int ZoomLevelCount = 10;
 // Frames of an animated zoom (16 ms each).
 inline constexpr int ZoomFrames = 15;
@@ -51,8 +57,8 @@ class TBoardCamera {
   // The start view of a battle: the board's full height in view (never closer than the
   // closest zoom, never hexes narrower than MinTouchHex), centred where the board is
   // smaller than the view, else on AFocus (a point in HexCenter's units, such as the middle
-  // of the player's fleet).
-  void FitBoard(TPt AFocus);
+  // of the player's fleet) in the band the insets (folded cards) leave free.
+  void FitBoard(TPt AFocus, TViewInsets AInsets = {});
 
   float MinBoardScale() const;
   float MaxBoardScale() const;

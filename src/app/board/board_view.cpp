@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPinchGesture>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "app/battle_screen/planning.h"
@@ -29,20 +30,19 @@ void TBoardView::LayoutCamera(QSizeF ASize) {
   FCam.Layout(static_cast<float>(ASize.width()), static_cast<float>(ASize.height()));
   if (FFitPending && ASize.width() > 0 && ASize.height() > 0) {
     FFitPending = false;
-    // Centred on the local side's fleet where the board is wider than the view.
-    TPt sum;
-    int n = 0;
+    // Centred on the middle of the local side's fleet, so the whole fleet is in view
+    // wherever it fits.
+    TPt lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
     for (const TUnit& u : FBattle.FState.Units) {
       if (!u.Alive || u.Owner != FBattle.FLocalSide) continue;
       const THexCenter c = HexCenter(u.Pos);
-      sum.X += c.X;
-      sum.Y += c.Y;
-      ++n;
+      lo = {std::min(lo.X, c.X), std::min(lo.Y, c.Y)};
+      hi = {std::max(hi.X, c.X), std::max(hi.Y, c.Y)};
     }
-    const TPt focus = n > 0 ? TPt{sum.X / static_cast<float>(n), sum.Y / static_cast<float>(n)}
-                            : TPt{17.5f, 14.25f};
+    const TPt focus = lo.X <= hi.X ? TPt{(lo.X + hi.X) / 2, (lo.Y + hi.Y) / 2} : TPt{17.5f, 14.25f};
+    const TViewInsets insets = OnStartView ? OnStartView(ASize) : TViewInsets{};
     FCam.SetCamera(1.0f, 0, 0);
-    FCam.FitBoard(focus);
+    FCam.FitBoard(focus, insets);
   }
 }
 

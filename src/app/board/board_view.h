@@ -57,6 +57,9 @@ class TBoardView : public QWidget {
   // A waypoint of the planned route was dragged to a new hex (the route is already
   // changed), or let go (AReleased).
   std::function<void(bool AReleased)> OnWaypointDrag;
+  // A new battle's first layout in a view of this size: the window folds its cards as
+  // suits the window and says what they keep of the view's top and bottom.
+  std::function<TViewInsets(QSizeF)> OnStartView;
   // While a guided lesson runs the zoom on selection is off.
   std::function<bool()> IsLessonRunning;
 

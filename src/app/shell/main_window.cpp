@@ -15,6 +15,7 @@
 #include "app/battle_screen/battle_bars.h"
 #include "app/battle_screen/battle_keys.h"
 #include "app/battle_screen/net_panel.h"
+#include "app/battle_screen/phone_layout.h"
 #include "app/board/assets.h"
 #include "app/board/board_view.h"
 #include "app/board/gfx_helper.h"
@@ -250,6 +251,14 @@ QWidget* TFormMain::BuildBoardPage() {
   };
   FBoard->OnWaypointDrag = [this](bool AReleased) { WaypointDragged(AReleased); };
   FBoard->OnHexHover = [this](THexCoord AHex) { BoardHover(AHex); };
+  // Decided at the battle's first layout, when the window has its real size.
+  FBoard->OnStartView = [this](QSizeF) {
+    const bool folded = CardsStartFolded(width(), height());
+    FHud.FShipCardCollapsed = folded;
+    FHud.FLogCardCollapsed = folded;
+    const float header = folded ? static_cast<float>(FHud.FHudHdrH + 12) : 0.0f;
+    return TViewInsets{header, header};
+  };
   FBoard->Painter().OnShotFx = [this](QPainter& ACanvas, double r) { DrawShotFx(ACanvas, r); };
   BuildBattleBars(page);
 
@@ -442,10 +451,6 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
   FBattle.FRecordResult = false;
   FBattle.FBurns.clear();
   FBattle.FFloats.clear();
-  // On a tall (phone) window the cards start folded: there the board is the game.
-  const bool tall = height() > width() * 13 / 10;
-  FHud.FShipCardCollapsed = tall;
-  FHud.FLogCardCollapsed = tall;
   FBattle.FHoverHex = {-1, -1};
 
   // The player's own map when one is active, with its saved headings.

@@ -35,9 +35,12 @@ struct TShotSize {
   int W;
   int H;
   double Dpr;
+  bool BattleOnly;  // the battle screen alone: a second phone shape for its layout
 };
 
-constexpr TShotSize kSizes[] = {{"phone", 360, 640, 3.0}, {"desktop", 1600, 900, 1.0}};
+constexpr TShotSize kSizes[] = {{"phone", 360, 640, 3.0, false},
+                                {"desktop", 1600, 900, 1.0, false},
+                                {"tall", 400, 860, 2.0, true}};
 
 void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -90,6 +93,10 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
     }
     RenderBoardScreens(w, save);
     RenderHudScreens(w, save);
+    if (size.BattleOnly) {
+      w.close();
+      continue;
+    }
 
     w.NewGame(0, 2);
     w.SetStatus(QStringLiteral("⚓ Kapitán: Kapitán"));
