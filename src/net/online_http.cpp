@@ -139,7 +139,7 @@ const std::string& DefaultOnlineUrl() {
 
 std::string OnlineUrlFromEnv() {
   const char* v = std::getenv("KEL_ONLINE_URL");
-  if (v && *Trim(v).data()) return std::string(Trim(v));
+  if (v && !Trim(v).empty()) return std::string(Trim(v));
   return DefaultOnlineUrl();
 }
 

@@ -67,6 +67,7 @@ TOnlineTransport::TOnlineTransport(TOnlineWorker& AWorker, IUiQueue& AQueue, std
                                    std::int32_t ARules, std::string AMapHash, bool APublic,
                                    bool ABotOk)
     : FWorker(AWorker),
+      FWorkerAlive(AWorker.AliveWatch()),
       FQueue(AQueue),
       FProto(AProto),
       FRules(ARules),
@@ -76,7 +77,7 @@ TOnlineTransport::TOnlineTransport(TOnlineWorker& AWorker, IUiQueue& AQueue, std
       FWork(std::make_unique<TWork>()) {}
 
 TOnlineTransport::~TOnlineTransport() {
-  FWorker.ClearTick(this);
+  if (!FWorkerAlive.expired()) FWorker.ClearTick(this);
 }
 
 // ---- plumbing ----------------------------------------------------------------------------

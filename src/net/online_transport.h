@@ -46,7 +46,9 @@ using TOnRebuildProc = std::function<void(const TOnlineRebuild& ARebuild)>;
 class TOnlineTransport final : public IGameTransport,
                                public std::enable_shared_from_this<TOnlineTransport> {
  public:
-  // Neither the worker nor the queue is owned; both must outlive the transport. AProto 1,
+  // Neither the worker nor the queue is owned. The queue must outlive the worker; the
+  // worker should outlive the transport (one still held by a queued closure when the worker
+  // goes no longer touches it). AProto 1,
   // ARules the rules fingerprint, AMapHash the mission-set fingerprint. APublic and ABotOk
   // apply to CreateGame (a public game, a bot may join it).
   static std::shared_ptr<TOnlineTransport> Create(TOnlineWorker& AWorker, IUiQueue& AQueue,
@@ -107,6 +109,7 @@ class TOnlineTransport final : public IGameTransport,
   void RebuildAfterRefusal(const TOnlineResult& AResult);
 
   TOnlineWorker& FWorker;
+  std::weak_ptr<const int> FWorkerAlive;
   IUiQueue& FQueue;
   TLifeToken FLife;
   std::int32_t FProto;

@@ -60,6 +60,7 @@ TOnlineWorker::TOnlineWorker(std::unique_ptr<TOnlineClient> AClient,
 }
 
 TOnlineWorker::~TOnlineWorker() {
+  FAlive.reset();
   {
     std::lock_guard<std::mutex> lock(FLock);
     FStop = true;

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "net/online_client.h"
+#include "rules/ui_queue.h"
 
 namespace kel {
 
@@ -91,7 +92,12 @@ class TOnlineWorker {
   // nothing ran.
   bool RunOnce();
 
-  // Called on the worker thread; set before queuing work.
+  // Expires when the worker is being destroyed: a transport outliving it (a closure still
+  // queued to the UI thread) then leaves it alone.
+  std::weak_ptr<const int> AliveWatch() const { return FAlive; }
+
+  // Called on the worker thread (as is the client's OnLog): post the line to the UI queue.
+  // Set both before queuing work.
   std::function<void(const std::string&)> OnLog;
 
  private:
@@ -104,6 +110,7 @@ class TOnlineWorker {
   // Under FLock: the wait until the next tick or delayed job, 10..500 ms.
   int WaitMsLocked();
 
+  std::shared_ptr<const int> FAlive = std::make_shared<const int>(0);
   std::unique_ptr<TOnlineClient> FClient;
   std::shared_ptr<IOnlineClock> FClock;
   mutable std::mutex FLock;
@@ -118,5 +125,20 @@ class TOnlineWorker {
   std::int64_t FTickSince = 0;
   std::thread FThread;
 };
+
+// How screens ask the service anything outside a game (account, lists, replays): ARun gets
+// the client on the worker and returns a value; AOnResult gets that value on the owner's
+// thread, only while AWatch's target lives. For example
+//   RunOnlineJob(worker, queue, life.Watch(),
+//                [id, name, num](TOnlineClient& c) { return RunRegister(c, id, name, num); },
+//                [this](TRegisterOutcome o) { Show(ApplyRegister(profiles, o, logLine)); });
+template <class FRun, class FDone>
+void RunOnlineJob(TOnlineWorker& AWorker, IUiQueue& AQueue, TLifeWatch AWatch, FRun ARun,
+                  FDone AOnResult) {
+  AWorker.Enqueue([&AWorker, &AQueue, watch = std::move(AWatch), run = std::move(ARun),
+                   done = std::move(AOnResult)]() mutable {
+    PostResult(AQueue, std::move(watch), run(AWorker.Client()), std::move(done));
+  });
+}
 
 }  // namespace kel

@@ -244,6 +244,19 @@ TEST(OnlineClient, EndpointGuardsRefuseBeforeSending) {
   GuardLoopback();
 }
 
+TEST(OnlineClient, TheEndpointIsASetting) {
+  unsetenv("KEL_ONLINE_URL");
+  EXPECT_EQ(OnlineUrlFromEnv(), DefaultOnlineUrl());
+  setenv("KEL_ONLINE_URL", " http://127.0.0.1:4000/?r= ", 1);
+  EXPECT_EQ(OnlineUrlFromEnv(), "http://127.0.0.1:4000/?r=");
+  setenv("KEL_ONLINE_URL", "  ", 1);
+  EXPECT_EQ(OnlineUrlFromEnv(), DefaultOnlineUrl());
+  unsetenv("KEL_ONLINE_URL");
+  for (const char* url : {"http://[::1]:1/?r=", "https://A.example:8/x?r=", "http://u@h/?r="})
+    EXPECT_FALSE(UrlHost(url).empty()) << url;
+  EXPECT_EQ(UrlHost("https://A.example:8/x?r="), "a.example");
+}
+
 TEST(OnlineClient, NoAnswerIsANetworkFailure) {
   GuardLoopback();
   // A real refused connection: nothing listens on the discard port of 127.0.0.1.

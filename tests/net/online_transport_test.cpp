@@ -3,6 +3,11 @@
 // limits, giving up, and what each snapshot of the game hands to the owner's thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
 #include "net/online_fixtures.h"
 #include "net/online_transport.h"
 #include "net_fixtures.h"
@@ -380,6 +385,32 @@ TEST(OnlineTransport, ReportsAndLeaving) {
   lost.Run();
   ASSERT_EQ(lost.Http->Requests.size(), sent + 1);
   EXPECT_EQ(lost.Http->Route(sent), "game/leave");
+}
+
+TEST(OnlineWorker, ItsThreadRunsJobsInOrderThenTheTick) {
+  TOnlineWorker w(ScriptedClient(std::make_shared<TScriptedHttp>()));
+  std::vector<std::string> log;
+  w.OnLog = [&log](const std::string& l) { log.push_back(l); };
+  std::vector<int> order;  // written by the worker only; read after Flush
+  for (int i = 0; i < 5; ++i) w.Enqueue([&order, i] { order.push_back(i); });
+  w.Enqueue([] { throw std::runtime_error("rozbito"); });
+  w.Enqueue([&order] { order.push_back(5); });
+  ASSERT_TRUE(w.Flush(3000));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5})) << "a job that throws stops nothing";
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("worker: "), std::string::npos);
+  EXPECT_NE(log[0].find("rozbito"), std::string::npos);
+  std::atomic<int> ticks{0};
+  int owner = 0, other = 0;
+  w.SetTick(
+      &owner, [&ticks] { ++ticks; }, 10);
+  for (int i = 0; i < 300 && ticks < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(ticks, 3);
+  w.ClearTick(&other);
+  EXPECT_EQ(w.TickIntervalMs(), 10) << "only its owner removes a tick";
+  w.ClearTick(&owner);
+  EXPECT_EQ(w.TickIntervalMs(), 0);
 }
 
 }  // namespace

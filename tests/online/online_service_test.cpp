@@ -42,8 +42,16 @@ TEST(OnlineService, AccountsRegisterRecoverAndRename) {
   EXPECT_NE(AccountButtonNoAccount(*profiles.GetActive()).Text.find(": Ada#07."),
             std::string::npos);
   ASSERT_EQ(CreateAccountStart(*profiles.GetActive()).Kind, odNone);
-  const TRegisterOutcome reg = RunRegister(client, id, "Ada", 7);
-  TOnlineDialog d = ApplyRegister(profiles, reg, log);
+  // As a screen does it: the request on the worker, the answer applied on the owner's thread.
+  TPumpedUiQueue queue;
+  TLifeToken life;
+  TOnlineDialog d;
+  RunOnlineJob(
+      worker, queue, life.Watch(), [&id](TOnlineClient& c) { return RunRegister(c, id, "Ada", 7); },
+      [&](TRegisterOutcome o) { d = ApplyRegister(profiles, o, log); });
+  while (worker.RunOnce()) {
+  }
+  queue.Pump();
   ASSERT_TRUE(d.Saved) << d.Text;
   const TPlayerProfile ada = *profiles.GetActive();
   EXPECT_EQ(ada.OnlineCallSign, "Ada07");
