@@ -2,19 +2,16 @@
 // hosted here or joined elsewhere. Prints the battle log and, last, the same one-line JSON
 // summary as "battle".
 #include <chrono>
-#include <ctime>
-#include <iostream>
 
 #include "ai/profiles.h"
-#include "battle/action_text.h"
 #include "battle/battle_session.h"
 #include "cli/commands.h"
+#include "cli/net_printer.h"
 #include "net/blocking_queue.h"
 #include "net/lan_transport.h"
 #include "net/net_battle.h"
 #include "net/net_p2p.h"
 #include "net/session_host.h"
-#include "records/state_hash.h"
 #include "rules/format.h"
 #include "rules/missions.h"
 
@@ -27,30 +24,6 @@ struct TLanArgs {
   int Level = 3, Port = -1;
   double Timeout = 0;  // seconds; 0 waits for ever
   bool Discover = false, Quiet = false;
-};
-
-std::string ClockNow() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  return Fmt("%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
-
-// The battle log as the screen writes it, flushed line by line for whoever reads the pipe.
-class TLanPrinter final : public IBattleObserver {
- public:
-  explicit TLanPrinter(bool AQuiet) : FQuiet(AQuiet) {}
-  void Line(const std::string& ALine) const {
-    if (!FQuiet) std::cout << ClockNow() << " " << ALine << std::endl;
-  }
-  void ActionAccepted(const TSimState& ABefore, const TGameAction& AAction,
-                      const TSimState&) override {
-    Line(ActionLogLine(ABefore, AAction));
-  }
-  void LogLine(const std::string& ALine) override { Line(ALine); }
-
- private:
-  bool FQuiet;
 };
 
 int RunLan(const TLanArgs& a, bool AHost) {
@@ -81,7 +54,7 @@ int RunLan(const TLanArgs& a, bool AHost) {
   TBlockingUiQueue queue;
   TInlineJobRunner runner(queue);
   TBattleSession session(queue, runner);
-  TLanPrinter printer(a.Quiet);
+  TNetPrinter printer(a.Quiet);
   session.Subscribe(&printer);
   TNetP2P link(queue, a.Name, settings);
   TLanTransport transport(link, kLanGameId, settings.TcpPort);
@@ -159,15 +132,7 @@ int RunLan(const TLanArgs& a, bool AHost) {
       return Fail("▶ Záznam bitvy nejde uložit: " + a.ReplayPath + " (" + err + ")");
     printer.Line(Fmt("▶ Záznam bitvy uložen (%d akcí): %s", rec.ActionCount(), a.ReplayPath));
   }
-  const TSimState& fin = session.State();
-  Json j = Json::object();
-  j["winner"] = static_cast<int>(agreed);
-  j["rounds"] = fin.TurnNumber;
-  j["royal_left"] = fin.CountAlive(1);
-  j["pirates_left"] = fin.CountAlive(2);
-  j["hash"] = StateHash(fin);
-  PrintJson(j);
-  std::cout.flush();
+  PrintNetSummary(session.State(), agreed);
   if (!ok) return 1;
   // Anything but an agreed end is a failed game for scripts.
   return agreed != 0 || (session.Over() && session.End() && session.End()->Winner == 0 &&

@@ -29,6 +29,8 @@ TCommand AddBench(CLI::App& AApp);
 TCommand AddLan(CLI::App& AApp);
 // Sparring bots in the service's lobby, until a stop signal.
 TCommand AddBots(CLI::App& AApp);
+// Online play through the service: play.
+TCommand AddOnline(CLI::App& AApp);
 
 // Checks of option values, in Czech: a level 0..5 and a seed 1..2^32-1.
 CLI::Validator LevelCheck(const std::string& AOption, const std::string& AWhat = "úroveň");

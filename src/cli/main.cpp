@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
                "keelwright-cli");
   SetupProgram(app, std::string(kel::kAppVersion));
   std::vector<TCommand> commands = AddRulesCommands(app);
-  for (auto add : {AddPlay, AddReplay, AddMap, AddBattle, AddLeague, AddBench, AddLan, AddBots})
+  for (auto add :
+       {AddPlay, AddReplay, AddMap, AddBattle, AddLeague, AddBench, AddLan, AddBots, AddOnline})
     commands.push_back(add(app));
   // Set after the commands, so that it shows on the program's help only.
   app.footer(
