@@ -1,11 +1,11 @@
 // The sparring bots without a window: an operator runs the pool next to the service until
 // SIGINT or SIGTERM, and every running game is left cleanly on the way out.
 #include <csignal>
-#include <ctime>
 #include <iostream>
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/net_printer.h"
 #include "net/blocking_queue.h"
 #include "net/sparring.h"
 #include "rules/format.h"
@@ -25,17 +25,6 @@ struct TBotsArgs {
   int Wait = 20;
 };
 
-std::string Stamp() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  return Fmt("%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
-
-}  // namespace
-
-namespace {
-
 int RunBots(const TBotsArgs& a) {
   TSparOn on{};
   if (!ParseSparLevels(a.Levels, on)) return Fail("bots: --levels chce např. 1-5 nebo 1,3,4");
@@ -47,7 +36,7 @@ int RunBots(const TBotsArgs& a) {
   env.BaseUrl = a.Server;
   env.AccountFile = a.Accounts;
   env.WaitS = a.Wait;
-  auto log = [](const std::string& l) { std::cout << Stamp() << " 🤖 " << l << std::endl; };
+  auto log = [](const std::string& l) { std::cout << ClockStamp() << " 🤖 " << l << std::endl; };
   auto pool = std::make_unique<TKelSparring>(env, log, nullptr);
 
   GStop = 0;
@@ -55,7 +44,7 @@ int RunBots(const TBotsArgs& a) {
   std::signal(SIGTERM, OnStopSignal);
   for (int n = 1; n <= kSparBots; ++n)
     if (on[static_cast<size_t>(n)]) pool->SetEnabled(n, true);
-  std::cout << Stamp() << " " << pool->Summary() << std::endl;
+  std::cout << ClockStamp() << " " << pool->Summary() << std::endl;
 
   using Clock = std::chrono::steady_clock;
   auto nextTick = Clock::now();
@@ -67,8 +56,8 @@ int RunBots(const TBotsArgs& a) {
     }
     queue.Wait(std::chrono::milliseconds(100));
   }
-  std::cout << Stamp() << " " << pool->Summary() << std::endl;
-  std::cout << Stamp() << " 🤖 Boti: končím, opouštím rozehrané hry" << std::endl;
+  std::cout << ClockStamp() << " " << pool->Summary() << std::endl;
+  std::cout << ClockStamp() << " 🤖 Boti: končím, opouštím rozehrané hry" << std::endl;
   pool.reset();
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);

@@ -8,6 +8,9 @@
 
 namespace kel::cli {
 
+// The local time as "hh:nn:ss", the battle log's stamp.
+std::string ClockStamp();
+
 class TNetPrinter final : public IBattleObserver {
  public:
   explicit TNetPrinter(bool AQuiet) : FQuiet(AQuiet) {}
