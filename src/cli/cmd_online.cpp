@@ -82,7 +82,12 @@ int RunOnline(const TOnlineArgs& a) {
   for (;;) {
     queue.Pump();
     const TTransportInfo info = transport->Info();
-    if (info.State == tsError || info.State == tsFinished) break;
+    if (info.State == tsError || info.State == tsFinished) {
+      // The last answer's actions are queued behind its snapshot: they land before leaving.
+      for (int i = 0; i < 1000 && queue.Pump() > 0; ++i) {
+      }
+      break;
+    }
     if (a.Timeout > 0 && Clock::now() - start > std::chrono::duration<double>(a.Timeout)) {
       timedOut = true;
       break;
@@ -92,9 +97,7 @@ int RunOnline(const TOnlineArgs& a) {
   if (timedOut) printer.Line("Online: čas vypršel");
   net.Leave("end");
   worker.Flush(3000);
-  // What the last answers brought: the final actions land before the summary.
-  for (int i = 0; i < 1000 && queue.Pump() > 0; ++i) {
-  }
+  queue.Pump();
   const TTransportInfo info = transport->Info();
   if (info.State == tsError) printer.Line("Online: chyba (" + info.Reason + ")");
   if (info.Status == gsFinished && info.MyElo > 0)

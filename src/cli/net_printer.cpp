@@ -10,12 +10,15 @@
 
 namespace kel::cli {
 
-void TNetPrinter::Line(const std::string& ALine) const {
-  if (FQuiet) return;
+std::string ClockStamp() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
   ::localtime_r(&t, &tm);
-  std::cout << Fmt("%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec) << " " << ALine << std::endl;
+  return Fmt("%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+void TNetPrinter::Line(const std::string& ALine) const {
+  if (!FQuiet) std::cout << ClockStamp() << " " << ALine << std::endl;
 }
 
 void TNetPrinter::ActionAccepted(const TSimState& ABefore, const TGameAction& AAction,
