@@ -22,6 +22,7 @@
 #include "app/screens/menu_frame.h"
 #include "app/screens/result_frame.h"
 #include "app/screens/setup_frame.h"
+#include "app/screens/test_frame.h"
 #include "app/shell/log_page.h"
 #include "app/shell/platform_hooks.h"
 #include "app/shell/qt_ui_queue.h"
@@ -401,8 +402,8 @@ void TFormMain::OnMenuTile(int ATile) {
       break;
     case 14:
       FBattle.FBattleSuspended = false;
-      ScreenComesLater(QStringLiteral("🧪 Test"),
-                       QStringLiteral("Vývojářské testy tu zatím nejsou."));
+      ShowMenuBar(QStringLiteral("Test"));
+      ShowTestPage();
       break;
     default:
       break;
@@ -412,6 +413,16 @@ void TFormMain::OnMenuTile(int ATile) {
 void TFormMain::ShowBoardPage() {
   FStack->setCurrentIndex(pgGame);
   FBoard->update();
+}
+
+void TFormMain::ShowTestPage() {
+  if (!FTestPage) {
+    FTestPage = new TfrmTest(FStack);
+    FStack->addWidget(FTestPage);
+  }
+  FTestPage->Redraw();
+  FStack->setCurrentWidget(FTestPage);
+  SetStatus(QStringLiteral("Test"));
 }
 
 void TFormMain::ShowLogPage() {

@@ -46,6 +46,7 @@ class TfrmCaptains;
 class TfrmCampaigns;
 class TfrmMenu;
 class TfrmAbout;
+class TfrmTest;
 class TfrmCodex;
 class TfrmBattleSetup;
 class TKelListView;
@@ -87,6 +88,8 @@ class TFormMain : public QWidget, private IBattleObserver {
   void ShowMenuBar(const QString& ATitle);
   void ShowBoardPage();
   void ShowLogPage();
+  // The developers' page (menu tile 14): the sparring bots' panel.
+  void ShowTestPage();
   TPage CurrentPage() const;
 
   // The battle.
@@ -293,6 +296,7 @@ class TFormMain : public QWidget, private IBattleObserver {
   void ShowNews();
   TfrmBattleSetup* Setup() const { return FSetup; }
   TfrmAbout* About() const { return FAbout; }
+  TfrmTest* TestPage() const { return FTestPage; }
   TKelListView* NewsView() const { return FNewsView; }
   QWidget* CurrentScreen() const;
 
@@ -545,6 +549,7 @@ class TFormMain : public QWidget, private IBattleObserver {
   TfrmMessage* FMsg = nullptr;
   TfrmBattleSetup* FSetup = nullptr;
   TfrmAbout* FAbout = nullptr;
+  TfrmTest* FTestPage = nullptr;  // made on first use: the sparring bots' panel
   TKelListView* FNewsView = nullptr;
   QWidget* FNewsBackTo = nullptr;
   TfrmCaptain* FCaptain = nullptr;
