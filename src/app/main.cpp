@@ -8,6 +8,7 @@
 //   keelwright --shots-every S DIR  also saves the window as DIR/okno_NNN.png every S seconds
 //   keelwright --autopilot L        the computer of level L plays the captain's turns of
 //                                   LAN battles (and joins the first host it finds)
+//   keelwright --replay FILE        watch a saved battle in the replay viewer
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ bool Number(const std::string& AText, int ALo, int AHi, int& AOut) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shots, docs;
+  std::string shots, docs, replay;
   int pick = 0, mission = 0, autopilot = 0;
   std::vector<std::string> every;
   CLI::App cli("Keelwright: tahová námořní strategie.", "keelwright");
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
                    ? std::string()
                    : "--shots-every potřebuje 1..3600 sekund, ne " + v;
       }));
+  cli.add_option("--replay", replay, "přehraje uloženou bitvu (soubor bitva_*.json) v přehrávači")
+      ->type_name("SOUBOR");
   cli.add_option("--mission", mission, "mise té bitvy 0..5 (výchozí 0)")
       ->type_name("M")
       ->check(kel::cli::CzechCheck([](const std::string& v) {
@@ -121,7 +124,10 @@ int main(int argc, char** argv) {
     });
     shotTimer.start(std::atoi(every[0].c_str()) * 1000);
   }
-  if (pick > 0) {
+  if (!replay.empty()) {
+    // A file that cannot be read is said so in the window, over the menu.
+    window.OpenReplayFile(replay);
+  } else if (pick > 0) {
     // No setup was open: the way back is the menu, "Znovu" starts the same kind again.
     window.Battle().FCurrentMissionId = mission;
     // A network pick keeps the network's way back.

@@ -19,6 +19,7 @@
 #include "app/board/assets.h"
 #include "app/board/board_view.h"
 #include "app/board/gfx_helper.h"
+#include "app/replay/replay_viewer.h"
 #include "app/screens/menu_frame.h"
 #include "app/screens/result_frame.h"
 #include "app/screens/setup_frame.h"
@@ -212,12 +213,7 @@ void TFormMain::CreateFrames() {
   FResult->Init(FGfx.get());
   FResult->OnAgain = [this] { CloseResult(true); };
   FResult->OnMenu = [this] { CloseResult(false); };
-  FResult->OnReplay = [this] {
-    ShowInfo(QStringLiteral("▶ Záznam bitvy"),
-             QStringLiteral("Přehrávač záznamů se teprve staví. Záznam je uložen:\n") +
-                 QString::fromStdString(FLastReplay),
-             4, mkInfo);
-  };
+  FResult->OnReplay = [this] { ResultReplay(); };
   FResult->OnShare = [this] {
     const QString text = FResult->TitleText() + QLatin1Char('\n') + FResult->DescText() +
                          QLatin1Char('\n') + FResult->StatsText() + QLatin1Char('\n') +
@@ -708,6 +704,10 @@ void TFormMain::CloseResult(bool AAgain) {
 }
 
 void TFormMain::BattleMenuClick() {
+  if (ReplayWatching()) {
+    FViewer->Stop(true);
+    return;
+  }
   if (FBattle.FGameOver) {
     CloseResult(false);
     return;
@@ -745,6 +745,13 @@ bool TFormMain::HandleBackKey(bool ABack) {
   }
   if (FStack->currentIndex() == pgResult) {
     CloseResult(false);
+    return true;
+  }
+  if (ReplayWatching() && FStack->currentIndex() == pgGame) {
+    if (FViewer->Kino())
+      FViewer->SetKino(false);
+    else
+      FViewer->Stop(true);
     return true;
   }
   if (CaptainScreensBack()) return true;

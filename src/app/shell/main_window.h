@@ -48,6 +48,7 @@ class TfrmMenu;
 class TfrmAbout;
 class TfrmTest;
 class TfrmCodex;
+class TReplayViewer;
 class TfrmBattleSetup;
 class TKelListView;
 struct TSetupMapEntry;
@@ -305,6 +306,15 @@ class TFormMain : public QWidget, private IBattleObserver {
   void ShowCodex(bool AFromBattle);
   void ShowShipCodex(int AUnitIndex);
   TfrmCodex* Codex() const { return FCodex; }
+
+  // The replay viewer (replay_flow.cpp): a recorded battle as a film on the board while the
+  // player's own battle waits untouched. False, with a message, when it cannot start now.
+  bool OpenReplay(const TReplay& AReplay);
+  bool OpenReplayFile(const std::string& APath);
+  // The result screen's ▶: the battle just finished.
+  void ResultReplay();
+  bool ReplayWatching() const;
+  TReplayViewer* Viewer();
 
   // Networked play on the local network (net_play.cpp): hosting, finding and joining a
   // host, the peer's actions on the board, emotes, leaving and resigning, the computer
@@ -570,6 +580,10 @@ class TFormMain : public QWidget, private IBattleObserver {
   QTimer FSparTimer;
   QTimer FRpTimer;
   QTimer FRematchTimer;
+
+  // Last, so it goes first: it lends the board and puts the player's battle back.
+  friend class TReplayViewer;
+  std::unique_ptr<TReplayViewer> FViewer;
 };
 
 // One effect picture at a point, turned by AAngle degrees in a square of side ASize;
