@@ -5,14 +5,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStackedWidget>
 #include <filesystem>
+#include <utility>
 
 #include "app/battle_screen/battle_bars.h"
 #include "app/board/board_view.h"
+#include "app/replay/replay_list.h"
+#include "app/replay/replay_list_page.h"
 #include "app/replay/replay_texts.h"
 #include "app/shell/main_window.h"
 #include "app/shell/qt_ui_queue.h"
 #include "app/shell/widgets.h"
+#include "records/user_dirs.h"
+#include "rules/format.h"
 
 namespace kel {
 
@@ -169,13 +175,60 @@ void TReplayViewer::Stop(bool ANavigate) {
   // The player's battle waits (suspended or over): the way back leads to the menu screens.
   W.SetUIMode(0);
   if (ANavigate) {
-    if (FFromList && OnBackToList)
-      OnBackToList();
+    if (FFromList)
+      ShowList();
     else
       W.ShowMenu();
   } else if (W.CurrentPage() == pgLog) {
     W.ShowMenuBar(QStringLiteral("Deník"));
   }
+}
+
+bool TReplayViewer::OpenLast() {
+  std::string path = W.FLastReplay;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    const std::vector<std::string> files = ReplayFiles();
+    path = files.empty() ? std::string() : files.front();
+  }
+  if (path.empty()) {
+    W.ShowInfo(QStringLiteral("▶ Záznamy bitev"), QString::fromUtf8(kNoReplaysText), 4, mkInfo);
+    return false;
+  }
+  return OpenFile(path, false);
+}
+
+void TReplayViewer::ShowList() {
+  if (!FList) {
+    FList = new TfrmReplays(W.FStack);
+    W.FStack->addWidget(FList);
+    FList->OnPlay = [this](const std::string& APath) {
+      // After the press: the row goes away under it.
+      W.RunAfter([this, APath] { OpenFile(APath, true); }, 0);
+    };
+    FList->OnSend = [this](const std::vector<std::string>& AFiles) { PackSelected(AFiles); };
+    FList->OnNote = [this](const QString& AText) {
+      W.ShowInfo(QStringLiteral("📤 Záznamy"), AText, 3, mkInfo);
+    };
+    FList->OnClose = [this] {
+      W.ShowLogPage();
+      if (W.FUIMode == 0) W.ShowMenuBar(QStringLiteral("Deník"));
+    };
+  }
+  FList->ShowFiles(ReplayFiles());
+  if (W.FUIMode == 0) W.ShowMenuBar(QStringLiteral("Deník › ▶ Záznamy"));
+  W.FStack->setCurrentWidget(FList);
+  W.SetStatus(QStringLiteral("▶ Záznamy bitev"));
+}
+
+void TReplayViewer::PackSelected(const std::vector<std::string>& AFiles) {
+  // Into the documents folder, never beside the program.
+  const std::string zip = ReplayZipPath(DocumentsDir(), TLocalDateTime::Now());
+  const TReplayPack pack = PackReplays(AFiles, zip);
+  if (pack.Ok) W.AddLog(Fmt("📤 Záznamy: %d bitev -> %s", pack.Packed, zip));
+  W.ShowInfo(QStringLiteral("📤 Záznamy"),
+             Q(ReplayPackText(pack, static_cast<int>(AFiles.size()), zip)), 0,
+             pack.Ok ? mkInfo : mkError);
 }
 
 void TReplayViewer::Tick() {
@@ -281,7 +334,17 @@ void TReplayViewer::BarClick(TRpButton AButton) {
 }
 
 void TReplayViewer::SetKino(bool AOn) {
+  const bool was = FKino;
   FKino = AOn && Active();
+  // The cinema shows the board alone: the cards step out and take no presses.
+  if (FKino && !was) {
+    FPaintHud = std::exchange(W.FBoard->OnPaintHud, nullptr);
+    FHudPress = std::exchange(W.FBoard->OnHudPress, nullptr);
+  } else if (!FKino && was) {
+    W.FBoard->OnPaintHud = std::move(FPaintHud);
+    W.FBoard->OnHudPress = std::move(FHudPress);
+    W.FBoard->update();
+  }
   const bool normal = W.FUIMode == 1 && !FKino;
   W.FTopBar->setVisible(normal);
   W.FGameBar->setVisible(normal);
@@ -311,7 +374,7 @@ void TReplayViewer::SetCaption(const QString& AText) {
   FCaption = AText;
   FCaptionBox->setText(AText);
   W.SetStatus(QStringLiteral("▶ ") + AText);
-  if (FKino) Layout();
+  Layout();
 }
 
 QString TReplayViewer::PauseLabel() const {
@@ -329,8 +392,13 @@ void TReplayViewer::UpdateBar() {
 
 void TReplayViewer::Layout() {
   const QRect board = W.FBoard->geometry();
-  FBar->move(board.x() + (board.width() - FBar->width()) / 2,
-             board.bottom() + 1 - 8 - FBar->height());
+  QRect bar(board.x() + (board.width() - FBar->width()) / 2,
+            board.bottom() + 1 - 8 - FBar->height(), FBar->width(), FBar->height());
+  // On a narrow board the report card lies across the bottom: the bar stands above it.
+  const QRectF card = W.FHud.FLogCardRect.translated(board.topLeft());
+  if (card.isValid() && QRectF(bar).intersects(card))
+    bar.moveBottom(static_cast<int>(card.top()) - 8);
+  FBar->move(bar.topLeft());
   const int w = std::max(40, board.width() - 24);
   FCaptionBox->setFixedWidth(w);
   FCaptionBox->setFixedHeight(std::max(40, FCaptionBox->heightForWidth(w)));

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
+#include <QSizeF>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/battle_screen/battle_state.h"
 #include "app/battle_screen/hud.h"
@@ -15,12 +19,14 @@
 #include "battle/replay_watch.h"
 
 class QLabel;
+class QPainter;
 class QWidget;
 
 namespace kel {
 
 class TFormMain;
 class TFlatButton;
+class TfrmReplays;
 
 // The control bar's buttons.
 enum TRpButton { rbPause, rbSpeed, rbNext, rbKino, rbShare, rbStop };
@@ -37,6 +43,14 @@ class TReplayViewer : public QObject, private IBattleObserver {
   bool OpenFile(const std::string& APath, bool AFromList);
   // Leaves the viewer; the player's battle comes back. ANavigate: to the list or the menu.
   void Stop(bool ANavigate);
+  // The log page's ▶: the battle saved last in this run, else the newest replay file.
+  bool OpenLast();
+
+  // The replay list (Deník › ▶ Záznamy), made on first use and read afresh each time.
+  void ShowList();
+  // Packs the files into a zip in the documents folder and says how it went.
+  void PackSelected(const std::vector<std::string>& AFiles);
+  TfrmReplays* List() const { return FList; }
 
   // One step of playback (the 150 ms timer).
   void Tick();
@@ -53,9 +67,6 @@ class TReplayViewer : public QObject, private IBattleObserver {
   QString SpeedLabel() const;
   QWidget* Bar() const { return FBar; }
   QLabel* CaptionBox() const { return FCaptionBox; }
-
-  // Called after a stop that leads back to the list.
-  std::function<void()> OnBackToList;
 
  protected:
   bool eventFilter(QObject* AObject, QEvent* AEvent) override;
@@ -90,11 +101,15 @@ class TReplayViewer : public QObject, private IBattleObserver {
   TBattleScreenState FSaved;
   THudState FSavedHud;
   QPoint FPressAt;
+  // The board's cards, set aside while the cinema runs.
+  std::function<void(QPainter&, QSizeF)> FPaintHud;
+  std::function<bool(QPointF)> FHudPress;
 
   QWidget* FBar = nullptr;
   TFlatButton* FPause = nullptr;
   TFlatButton* FSpeed = nullptr;
   QLabel* FCaptionBox = nullptr;
+  TfrmReplays* FList = nullptr;
 };
 
 }  // namespace kel

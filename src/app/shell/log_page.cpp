@@ -34,6 +34,21 @@ TLogPage::TLogPage(QWidget* AParent) : QWidget(AParent) {
   FExport->SetColors(0xFF13233A, 0xFF38BDF8, 0xFFFFFFFF);
   FExport->SetFontSize(15, true);
   FExport->setMinimumHeight(46);
+  FReplays = new TFlatButton(QStringLiteral("▶ Záznamy"), this);
+  FReplays->SetColors(0xFF13233A, 0xFF38BDF8, 0xFFFFFFFF);
+  FReplays->SetFontSize(15, true);
+  FReplays->setMinimumHeight(46);
+  FLastReplay = new TFlatButton(QStringLiteral("▶"), this);
+  FLastReplay->SetColors(0xFF13233A, 0xFFFFD166, 0xFFFFD166);
+  FLastReplay->SetFontSize(17, true);
+  FLastReplay->setFixedSize(46, 46);
+  FLastReplay->setToolTip(QStringLiteral("Přehrát poslední bitvu"));
+  connect(FReplays, &QAbstractButton::clicked, this, [this] {
+    if (OnReplayList) OnReplayList();
+  });
+  connect(FLastReplay, &QAbstractButton::clicked, this, [this] {
+    if (OnLastReplay) OnLastReplay();
+  });
   connect(FBack, &QAbstractButton::clicked, this, [this] {
     if (OnBackToBattle) OnBackToBattle();
   });
@@ -45,6 +60,8 @@ TLogPage::TLogPage(QWidget* AParent) : QWidget(AParent) {
   buttons->setSpacing(8);
   buttons->addWidget(FBack, 1);
   buttons->addWidget(FExport, 1);
+  buttons->addWidget(FReplays, 1);
+  buttons->addWidget(FLastReplay);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(12, 12, 12, 12);
   col->setSpacing(10);

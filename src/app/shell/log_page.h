@@ -1,5 +1,5 @@
 // The log page ("Deník"): the whole battle log, scrolled to its end, with the way back to
-// the battle and the export to the clipboard and the documents folder.
+// the battle, the export to the clipboard and the documents folder, and the replays.
 #pragma once
 
 #include <QWidget>
@@ -24,11 +24,16 @@ class TLogPage : public QWidget {
 
   std::function<void()> OnBackToBattle;
   std::function<void()> OnExport;
+  // "▶ Záznamy": the replay list; "▶": the last battle's replay.
+  std::function<void()> OnReplayList;
+  std::function<void()> OnLastReplay;
 
  private:
   QPlainTextEdit* FText;
   TFlatButton* FBack;
   TFlatButton* FExport;
+  TFlatButton* FReplays;
+  TFlatButton* FLastReplay;
 };
 
 }  // namespace kel

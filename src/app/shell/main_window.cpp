@@ -205,6 +205,8 @@ void TFormMain::CreateFrames() {
   FLogPage = new TLogPage(FStack);
   FLogPage->OnBackToBattle = [this] { ShowBoardPage(); };
   FLogPage->OnExport = [this] { btnCopyLogClick(); };
+  FLogPage->OnReplayList = [this] { Viewer()->ShowList(); };
+  FLogPage->OnLastReplay = [this] { Viewer()->OpenLast(); };
   FStack->insertWidget(pgLog, FLogPage);
   FLog.OnLine = [this](const std::string& l) { FLogPage->AppendLine(Q(l)); };
   FLog.OnClear = [this] { FLogPage->ClearLines(); };

@@ -27,6 +27,8 @@ void RenderCaptainScreens(TFormMain& w, const std::function<void(const char*)>& 
 void RenderHudScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 // codex_screenshots.cpp
 void RenderCodexScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
+// replay_screenshots.cpp
+void RenderReplayScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 
 namespace {
 
@@ -124,6 +126,7 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
     RenderCaptainScreens(w, save);
     RenderCampaignScreens(w, save);
     RenderCodexScreens(w, save);
+    RenderReplayScreens(w, save);
     w.close();
   }
   if (written.isEmpty() && AError.isEmpty()) AError = QStringLiteral("nic nevykresleno");

@@ -11,10 +11,12 @@
 
 #include "app/battle_screen/battle_bars.h"
 #include "app/board/board_view.h"
+#include "app/replay/replay_list.h"
 #include "app/replay/replay_texts.h"
 #include "app/replay/replay_viewer.h"
 #include "app/screens/menu_frame.h"
 #include "app/screens/result_frame.h"
+#include "app/shell/log_page.h"
 #include "app_fixture.h"
 #include "records/state_hash.h"
 #include "rules/actions.h"
@@ -341,6 +343,21 @@ TEST_F(ReplayViewerTest, ShareNamesTheFile) {
   ASSERT_TRUE(W->OpenReplay(SmallRecord()));
   V().BarClick(rbShare);
   EXPECT_EQ(W->Msg()->BodyText(), QStringLiteral("Tento záznam není uložen v souboru."));
+}
+
+TEST_F(ReplayViewerTest, TheLogPagesPlayButtonTakesTheNewestReplay) {
+  W->OnMenuTile(13);
+  W->LogPage()->OnLastReplay();
+  EXPECT_FALSE(W->ReplayWatching());
+  EXPECT_EQ(W->Msg()->BodyText(), QString::fromUtf8(kNoReplaysText));
+  TReplay r = SmallRecord();
+  const std::string older = ReplayDir() + "/bitva_20260301_140509.json";
+  const std::string newer = ReplayDir() + "/bitva_20260302_101010.json";
+  ASSERT_TRUE(r.SaveToFile(older));
+  ASSERT_TRUE(r.SaveToFile(newer));
+  W->LogPage()->OnLastReplay();
+  ASSERT_TRUE(W->ReplayWatching());
+  EXPECT_EQ(V().Watch().Replay().FileName, newer);
 }
 
 // A battle is won, its replay opened from the result screen and played to the end card at

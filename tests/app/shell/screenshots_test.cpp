@@ -36,17 +36,19 @@ TEST_F(Screenshots, BattlePicturesShowTheBoardNotTheMenu) {
   for (const char* size : {"phone", "desktop"}) {
     const QImage menu(QDir(dir).filePath(QStringLiteral("%1_menu.png").arg(size)));
     ASSERT_FALSE(menu.isNull()) << size;
-    for (const char* shot : {"board_mission0", "board_plan", "board_enemy_preview", "board_closeup",
-                             "battle_hud", "battle_hud_folded"}) {
+    for (const char* shot :
+         {"board_mission0", "board_plan", "board_enemy_preview", "board_closeup", "battle_hud",
+          "battle_hud_folded", "replay", "replay_kino", "replay_end"}) {
       const QString path = QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(size, shot));
       ASSERT_TRUE(files.contains(path)) << path.toStdString();
       // The board covers most of the window; the menu's tiles would match it nearly
       // everywhere.
       EXPECT_GT(DifferingShare(QImage(path), menu), 0.5) << path.toStdString();
     }
-    // Each kind of codex page really shows, not the menu it was opened from.
-    for (const char* shot :
-         {"codex_index", "codex_ship", "codex_terrain", "codex_rule_zones", "codex_from_battle"}) {
+    // Each kind of codex page and the replay list really show, not the menu they were opened
+    // from.
+    for (const char* shot : {"codex_index", "codex_ship", "codex_terrain", "codex_rule_zones",
+                             "codex_from_battle", "replay_list"}) {
       const QString path = QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(size, shot));
       ASSERT_TRUE(files.contains(path)) << path.toStdString();
       EXPECT_GT(DifferingShare(QImage(path), menu), 0.3) << path.toStdString();
