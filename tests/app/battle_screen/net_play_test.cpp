@@ -113,7 +113,8 @@ TEST_F(NetPlay, WindowHostsAndActionsTravelBothWays) {
   EXPECT_TRUE(W->Status().startsWith("Čekám na soupeře… (IP 127.0.0.1)"));
 
   ASSERT_TRUE(peer.Net.JoinGame("", peer.Side()));
-  ASSERT_TRUE(PumpUntil([&] { return W->Battle().FNetGame; }));
+  // Both ends start the battle on their own messages: wait for the peer's too.
+  ASSERT_TRUE(PumpUntil([&] { return W->Battle().FNetGame && peer.Session.Started(); }));
   TBattleScreenState& b = W->Battle();
   testing::InstantActions(b);
   EXPECT_FALSE(W->NetCard()->isVisible());
