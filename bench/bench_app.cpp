@@ -17,9 +17,12 @@
 
 #include "app/board/board_view.h"
 #include "app/codex/codex_pages.h"
+#include "app/replay/replay_list.h"
 #include "app/shell/main_window.h"
 #include "records/user_dirs.h"
+#include "rules/actions.h"
 #include "rules/missions.h"
+#include "rules/playout.h"
 
 namespace {
 
@@ -172,6 +175,62 @@ void BM_CodexBuildItems(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BuildCodexItems());
 }
 BENCHMARK(BM_CodexBuildItems)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// Twenty replays of long random battles (the list keeps the newest 20) in a folder of their own.
+struct TReplayFolder {
+  std::string Dir = "/tmp/kel_bench_list_" + std::to_string(getpid());
+  std::vector<std::string> Files;
+  TReplayFolder() {
+    std::filesystem::create_directories(Dir);
+    for (int i = 0; i < 20; ++i) {
+      TReplay r;
+      r.MissionName = MissionName(GetMission(4));
+      r.Created = {2026, 12, 1 + i, 12, 0, 0};
+      TSimState st = CreateBattleState(GetMission(4));
+      TPlayoutRng rng{static_cast<std::uint64_t>(i + 1)};
+      std::vector<TGameAction> scratch;
+      for (int n = 0, steps = 0; n < 400 && st.CheckVictory(vtImmediate) == 0;) {
+        TGameAction a;
+        if (steps++ < 60 && PickRandomAction(st, rng, a, scratch)) {
+          r.AddAction(st, a);
+          st = ApplyAction(st, a);
+          ++n;
+          continue;
+        }
+        steps = 0;
+        if (st.CheckVictory(vtEndOfTurn) != 0) break;
+        st.EndTurn();
+      }
+      Files.push_back(NewReplayFileName(r.Created));
+      Files.back() = Dir + "/" + std::filesystem::path(Files.back()).filename().string();
+      r.SaveToFile(Files.back());
+    }
+  }
+  ~TReplayFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+};
+
+// Opening the replay list: every file read for its row's summary.
+void BM_ReplayListRows(benchmark::State& state) {
+  TReplayFolder folder;
+  std::uintmax_t bytes = 0;
+  for (const std::string& f : folder.Files) bytes += std::filesystem::file_size(f);
+  for (auto _ : state)
+    for (const std::string& f : folder.Files) benchmark::DoNotOptimize(ReplayRowText(f));
+  state.counters["kib_read"] = static_cast<double>(bytes) / 1024.0;
+}
+BENCHMARK(BM_ReplayListRows)->Unit(benchmark::kMillisecond);
+
+// "📤 Poslat vybrané" with all twenty selected: read, deflate, write the zip atomically.
+void BM_PackTwentyReplays(benchmark::State& state) {
+  TReplayFolder folder;
+  const std::string zip = folder.Dir + "/bitvy.zip";
+  for (auto _ : state) benchmark::DoNotOptimize(PackReplays(folder.Files, zip));
+  state.counters["zip_kib"] = static_cast<double>(std::filesystem::file_size(zip)) / 1024.0;
+}
+BENCHMARK(BM_PackTwentyReplays)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
