@@ -92,6 +92,7 @@ void RenderReplayScreens(TFormMain& w, const std::function<void(const char*)>& A
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     b.FSpeedOpp = 2;
+    v.UpdateBar();
     ASave("replay_end");
     v.Stop(false);
   }

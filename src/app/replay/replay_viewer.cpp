@@ -179,8 +179,11 @@ void TReplayViewer::Stop(bool ANavigate) {
       ShowList();
     else
       W.ShowMenu();
-  } else if (W.CurrentPage() == pgLog) {
-    W.ShowMenuBar(QStringLiteral("Deník"));
+  } else {
+    // A page opened over the film leads back to the menu, where the player's battle waits.
+    W.FSettingsFromBattle = false;
+    W.FCodexFromBattle = false;
+    if (W.CurrentPage() == pgLog) W.ShowMenuBar(QStringLiteral("Deník"));
   }
 }
 

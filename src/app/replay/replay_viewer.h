@@ -65,6 +65,8 @@ class TReplayViewer : public QObject, private IBattleObserver {
   const QString& Caption() const { return FCaption; }
   QString PauseLabel() const;
   QString SpeedLabel() const;
+  // The bar's labels from the film as it stands.
+  void UpdateBar();
   QWidget* Bar() const { return FBar; }
   QLabel* CaptionBox() const { return FCaptionBox; }
 
@@ -85,7 +87,6 @@ class TReplayViewer : public QObject, private IBattleObserver {
   void ShowEnd();
   void Restart();
   void SetCaption(const QString& AText);
-  void UpdateBar();
   void Layout();
 
   TFormMain& W;

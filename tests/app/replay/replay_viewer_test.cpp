@@ -261,6 +261,24 @@ TEST_F(ReplayViewerTest, EndCardRestartsAndTheBarSteers) {
   EXPECT_FALSE(W->BottomBar()->isHidden());
 }
 
+TEST_F(ReplayViewerTest, LeavingTheBoardStopsTheFilmAndLeadsBackToTheMenu) {
+  // Settings from the help, and the log from the top bar.
+  ASSERT_TRUE(W->OpenReplay(SmallRecord()));
+  W->ShowSettings();
+  V().Tick();
+  EXPECT_FALSE(W->ReplayWatching());
+  W->SettingsBack();
+  EXPECT_EQ(W->CurrentPage(), pgMenu);
+
+  ASSERT_TRUE(W->OpenReplay(SmallRecord()));
+  W->LogTopClick();
+  V().Tick();
+  EXPECT_FALSE(W->ReplayWatching());
+  EXPECT_EQ(W->CurrentPage(), pgLog);
+  EXPECT_FALSE(W->LogPage()->BackToBattleVisible());
+  EXPECT_EQ(W->UIMode(), 0);
+}
+
 TEST_F(ReplayViewerTest, ThePlayersBattleWaitsUntouched) {
   // A rated battle against level 2 with the captain's slow settings, left in the menu or
   // still on the board (the log page is open over it).
