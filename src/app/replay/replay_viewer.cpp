@@ -119,6 +119,7 @@ bool TReplayViewer::Open(const TReplay& AReplay, bool AFromList) {
   // The player's battle waits as it is; one still on the board waits like a suspended one.
   FSaved = b;
   FSavedHud = W.FHud;
+  FSavedCam = W.FBoard->Camera();
   if (!b.FGameOver && !b.FBattleSuspended && W.FUIMode == 1) FSaved.FBattleSuspended = true;
   W.FMsg->CloseOverlay();
 
@@ -142,6 +143,9 @@ bool TReplayViewer::Open(const TReplay& AReplay, bool AFromList) {
   FFromList = AFromList;
   FKino = false;
   FWatch.Start(AReplay);
+  // The film's map from its start, whatever the board showed before.
+  W.FBoard->ZoomTimer().stop();
+  W.FBoard->FitOnNextLayout();
   W.SetUIMode(1);
   W.ShowBoardPage();
   // The battle's own buttons have nothing to do here; the status line keeps the caption.
@@ -169,6 +173,8 @@ void TReplayViewer::Stop(bool ANavigate) {
   // Speeds, follow, the fire marks and the battle itself as the player left them.
   W.FBattle = FSaved;
   W.FHud = FSavedHud;
+  W.FBoard->ZoomTimer().stop();
+  W.FBoard->Camera() = FSavedCam;
   W.FMsg->CloseOverlay();
   W.AddLog("▶ Přehrávání ukončeno");
   W.Repaint();

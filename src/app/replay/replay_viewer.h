@@ -15,6 +15,7 @@
 
 #include "app/battle_screen/battle_state.h"
 #include "app/battle_screen/hud.h"
+#include "app/board/board_camera.h"
 #include "battle/battle_session.h"
 #include "battle/replay_watch.h"
 
@@ -101,6 +102,7 @@ class TReplayViewer : public QObject, private IBattleObserver {
   // The player's battle screen as it was, put back on stop.
   TBattleScreenState FSaved;
   THudState FSavedHud;
+  TBoardCamera FSavedCam;
   QPoint FPressAt;
   // The board's cards, set aside while the cinema runs.
   std::function<void(QPainter&, QSizeF)> FPaintHud;

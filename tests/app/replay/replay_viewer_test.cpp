@@ -297,6 +297,8 @@ TEST_F(ReplayViewerTest, ThePlayersBattleWaitsUntouched) {
     }
     const TSimState before = b.FState;
     const TSimState sessionBefore = W->Session().State();
+    const TBoardCamera& cam = W->Board()->Camera();
+    const float scale = cam.Scale(), panX = cam.PanX(), panY = cam.PanY();
     const int recorded = W->Session().Replay().ActionCount();
 
     ASSERT_TRUE(W->OpenReplay(SmallRecord()));
@@ -322,6 +324,10 @@ TEST_F(ReplayViewerTest, ThePlayersBattleWaitsUntouched) {
     EXPECT_EQ(W->Session().State(), sessionBefore);
     EXPECT_EQ(W->Session().Replay().ActionCount(), recorded);
     EXPECT_TRUE(W->Session().Counts());
+    // The board looks where it looked before the film.
+    EXPECT_EQ(cam.Scale(), scale);
+    EXPECT_EQ(cam.PanX(), panX);
+    EXPECT_EQ(cam.PanY(), panY);
     W->ResumeBattle();
     EXPECT_EQ(W->CurrentPage(), pgGame);
     EXPECT_FALSE(b.FGameOver);
