@@ -79,6 +79,11 @@ void RenderReplayScreens(TFormMain& w, const std::function<void(const char*)>& A
                            true);
       break;
     }
+    // The camera's glide and the cards' places settle before the picture.
+    for (int j = 0; j < 200 && w.Board()->ZoomTimer().isActive(); ++j)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    w.Board()->repaint();
+    QApplication::processEvents();
     b.FSpeedOpp = 2;
     ASave("replay");
     v.BarClick(rbKino);

@@ -404,7 +404,8 @@ void TReplayViewer::Layout() {
   QRect bar(board.x() + (board.width() - FBar->width()) / 2,
             board.bottom() + 1 - 8 - FBar->height(), FBar->width(), FBar->height());
   // On a narrow board the report card lies across the bottom: the bar stands above it.
-  const QRectF card = W.FHud.FLogCardRect.translated(board.topLeft());
+  FLayoutCard = W.FHud.FLogCardRect;
+  const QRectF card = FLayoutCard.translated(board.topLeft());
   if (card.isValid() && QRectF(bar).intersects(card))
     bar.moveBottom(static_cast<int>(card.top()) - 8);
   FBar->move(bar.topLeft());
@@ -420,6 +421,12 @@ bool TReplayViewer::eventFilter(QObject* AObject, QEvent* AEvent) {
       case QEvent::Resize:
       case QEvent::Move:
         Layout();
+        break;
+      case QEvent::Paint:
+        // The cards find their places while the board paints; the bar follows after.
+        QTimer::singleShot(0, this, [this] {
+          if (Active() && W.FHud.FLogCardRect != FLayoutCard) Layout();
+        });
         break;
       case QEvent::MouseButtonPress:
         FPressAt = static_cast<QMouseEvent*>(AEvent)->position().toPoint();

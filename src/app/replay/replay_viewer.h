@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QTimer>
 #include <functional>
@@ -104,6 +105,7 @@ class TReplayViewer : public QObject, private IBattleObserver {
   THudState FSavedHud;
   TBoardCamera FSavedCam;
   QPoint FPressAt;
+  QRectF FLayoutCard;  // the report card the bar was last placed against
   // The board's cards, set aside while the cinema runs.
   std::function<void(QPainter&, QSizeF)> FPaintHud;
   std::function<bool(QPointF)> FHudPress;
