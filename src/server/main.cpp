@@ -96,12 +96,24 @@ int main(int argc, char** argv) {
 
   // Serving takes no command; the operator's commands live under "admin", parsed apart so
   // that the plain command line stays without one.
-  const bool isAdmin = argc > 1 && std::string(argv[1]) == "admin";
+  // "admin" may follow the storage options ("--db X admin bots"), so look past their values.
+  bool isAdmin = false;
+  for (int i = 1; i < argc && !isAdmin; ++i) {
+    const std::string a = argv[i];
+    if (a == "--db" || a == "--listen")
+      ++i;
+    else if (a == "admin")
+      isAdmin = true;
+    else if (a.empty() || a[0] != '-')
+      break;
+  }
   app.footer("Správa: keelwright-server admin --help");
   CLI::App* admin = &app;
   if (isAdmin) {
     admin = app.add_subcommand("admin", "správa služby nad stejnou databází");
     admin->require_subcommand(1);
+    // "--db" after "admin" or after its command still names the database.
+    admin->fallthrough();
   }
   std::string name, value;
   int elo = 0;
@@ -127,6 +139,7 @@ int main(int argc, char** argv) {
     storeW = admin->add_subcommand("store-win", "odkaz na aktualizaci pro Windows");
     storeW->add_option("URL", value, "adresa obchodu")->required();
     stats = admin->add_subcommand("stats", "počty hráčů a her");
+    for (CLI::App* c : {botAllow, botMark, bots, minVer, storeA, storeW, stats}) c->fallthrough();
   }
 
   if (const auto stop = kel::cli::StartProgram(app, argc, argv)) return *stop;

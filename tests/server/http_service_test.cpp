@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -266,6 +268,39 @@ TEST_P(HttpService, TwoProcessesOnOneDatabasePairEachGameOnce) {
   for (std::int64_t g : games) ++seats[g];
   EXPECT_EQ(seats.size(), size_t(kPlayers / 2));
   for (const auto& [game, n] : seats) EXPECT_EQ(n, 2) << game;
+}
+
+// The operator's commands run on the database "--db" names, wherever it stands on the line,
+// and never fall back to the default file in the working folder.
+TEST(ServerAdmin, DbOptionCountsWhereverItStands) {
+  TScratchDb db("sqlite");
+  const std::filesystem::path cwd = std::filesystem::path(db.Url.substr(7)).parent_path();
+  const auto run = [&](const std::string& AArgs, int& AStatus) {
+    const std::string cmd =
+        "cd '" + cwd.string() + "' && '" + std::string(KEL_SERVER_EXE) + "' " + AArgs + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    AStatus = WEXITSTATUS(pclose(p));
+    return out;
+  };
+  const std::string dbArg = "--db '" + db.Url + "'";
+  int status = -1;
+  const std::string allowed = run(dbArg + " admin bot-allow AIBotPlavcik 1000", status);
+  ASSERT_EQ(status, 0) << allowed;
+  struct TCase {
+    std::string Args;
+  };
+  for (const TCase& c : {TCase{dbArg + " admin bots"}, TCase{"admin " + dbArg + " bots"},
+                         TCase{"admin bots " + dbArg}}) {
+    const std::string out = run(c.Args, status);
+    EXPECT_EQ(status, 0) << c.Args << ": " << out;
+    EXPECT_NE(out.find("povoleno: aibotplavcik"), std::string::npos) << c.Args << ": " << out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(cwd / "keelwright-server.db"));
 }
 
 }  // namespace
