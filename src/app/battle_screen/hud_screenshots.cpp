@@ -43,6 +43,25 @@ void RenderHudScreens(TFormMain& w, const std::function<void(const char*)>& ASav
   b.FDetailedReport = true;
   w.UpdateHud();
   ASave("battle_hud_folded");
+  // A desktop pointer resting on the nearest enemy: its card with the salvo's expected damage.
+  const TUnit& me = *b.SelectedUnit();
+  int enemy = -1;
+  for (size_t i = 0; i < b.FState.Units.size(); ++i) {
+    const TUnit& e = b.FState.Units[i];
+    if (!e.Alive || e.Owner == me.Owner) continue;
+    if (enemy < 0 ||
+        me.Pos.Distance(e.Pos) < me.Pos.Distance(b.FState.Units[static_cast<size_t>(enemy)].Pos))
+      enemy = static_cast<int>(i);
+  }
+  if (enemy >= 0) {
+    const THexCoord at = b.FState.Units[static_cast<size_t>(enemy)].Pos;
+    w.Board()->ZoomToHex(at, w.Board()->Camera().Scale(), true);
+    w.Board()->ZoomTimer().stop();
+    w.BoardHover(at);
+    w.UpdateHud();
+    ASave("battle_hover");
+    w.BoardHover({-1, -1});
+  }
   b.FDetailedReport = detailed;
   w.Hud().FShipCardCollapsed = false;
   w.Hud().FLogCardCollapsed = false;

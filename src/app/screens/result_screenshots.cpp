@@ -1,34 +1,42 @@
-// The result screen for --screenshots: a won escort with the replay offered.
-#include <QStackedWidget>
-#include <QString>
+// The result screen for --screenshots: a short battle really won against the computer, so
+// the figures and the rating's change on the screen are the ones the game worked out.
+#include <QApplication>
+#include <QElapsedTimer>
 #include <functional>
 
-#include "ai/profiles.h"
-#include "app/board/assets.h"
-#include "app/screens/result_frame.h"
+#include "app/battle_screen/battle_state.h"
 #include "app/shell/main_window.h"
+#include "app/shell/message_frame.h"
+#include "rules/missions.h"
 
 namespace kel {
 
 void RenderResultScreen(TFormMain& w, const std::function<void(const char*)>& ASave) {
-  TfrmResult* r = w.Result();
-  r->ShowResult(QStringLiteral("END_WIN1_3"), QStringLiteral("🏆 VÍTĚZSTVÍ!"),
-                QStringLiteral("Chráněná loď (Obchodní konvoj) doplula do cíle.\n"
-                               "ELO 1216 · výhry 1 · prohry 0"),
-                QStringLiteral("Tah 9 · přežilo: Královští 4/4 · Piráti 1/3\n"
-                               "Poškození: Královští 41 · Piráti 12\n"
-                               "Salvy: Královští 9 · Piráti 6\nELO 1200 → 1216 (+16)"),
-                AvatarResName(0), QStringLiteral("Kapitán · Královští  🏆"),
-                QStringLiteral("FACE_AI_2"),
-                // The opponent as the game names it: the level's own short name.
-                QString::fromStdString(LevelShortName(GetLevelProfile(2), 1)) +
-                    QStringLiteral(" (AI) · Piráti"),
-                true, false);
-  r->SetReplay(true);
-  r->SetAgainCaption(QStringLiteral("⟲ Znovu"));
-  r->SetMenuCaption(QStringLiteral("Zpět do menu"));
-  static_cast<QStackedWidget*>(r->parentWidget())->setCurrentWidget(r);
-  ASave("result");
+  // Our frigate with a sloop on its beam, down to its last HP: one broadside ends it.
+  const THexCoord ship{10, 10};
+  const THexCoord beam = ship.StepInDir(1).StepInDir(1);
+  TBattleScreenState& b = w.Battle();
+  b.FCustomActive = true;
+  TMissionDef m;
+  m.Placements = {TUnitPlacement::Create(2, 1, ship), TUnitPlacement::Create(0, 1, {12, 14}),
+                  TUnitPlacement::Create(1, 2, beam)};
+  b.FCustomMission = m;
+  b.FCustomFacings = {0, 0, 3};
+  w.OnAIPicked(2);
+  w.Msg()->CloseOverlay();
+  b.FSpeedMine = 0;
+  b.FSpeedOpp = 0;
+  b.FAnimShotOn = false;
+  b.FState.Units[2].HP = 1;
+  w.ShowBoardPage();
+  w.BoardClick(ship, Qt::LeftButton);
+  w.BoardClick(beam, Qt::LeftButton);  // aims
+  w.BoardClick(beam, Qt::LeftButton);  // fires
+  QElapsedTimer t;
+  t.start();
+  while (w.CurrentPage() != pgResult && t.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  if (w.CurrentPage() == pgResult) ASave("result");
 }
 
 }  // namespace kel
