@@ -6,7 +6,7 @@ pkgs=(
   nlohmann-json3-dev zlib1g-dev libzip-dev libasio-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev qt6-svg-dev fonts-noto-color-emoji
+  qt6-base-dev qt6-svg-dev qt6-multimedia-dev fonts-noto-color-emoji
   xvfb xauth
   help2man desktop-file-utils appstream
 )

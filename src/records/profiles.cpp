@@ -180,6 +180,8 @@ TPlayerProfile ReadProfile(const Json& o, TReader& r) {
   p.PrefAutoNext = r.Bool(o, "prefAutoNext", true);
   p.PrefGuide = r.Int(o, "prefGuide", 0);
   p.PrefAdBanner = r.Bool(o, "prefAdBanner", true);
+  p.PrefSound = r.Bool(o, "prefSound", true);
+  p.PrefVolume = std::clamp(r.Int(o, "prefVolume", 7), 0, 10);
   p.OnlineId = r.Int64(o, "onlineId", 0, std::numeric_limits<std::int64_t>::min(),
                        std::numeric_limits<std::int64_t>::max());
   p.OnlineCallSign = r.Str(o, "onlineCallSign");
@@ -240,6 +242,8 @@ Json ProfileToJson(const TPlayerProfile& p) {
   o["prefAutoNext"] = p.PrefAutoNext;
   o["prefGuide"] = p.PrefGuide;
   o["prefAdBanner"] = p.PrefAdBanner;
+  o["prefSound"] = p.PrefSound;
+  o["prefVolume"] = p.PrefVolume;
   o["onlineId"] = p.OnlineId;
   o["onlineCallSign"] = p.OnlineCallSign;
   o["onlineToken"] = p.OnlineToken;

@@ -67,6 +67,8 @@ struct TPlayerProfile {
   bool PrefAutoNext = true;
   std::int32_t PrefGuide = 0;  // 1 tour done, 2 training won, 4 guide off, 8 training declined
   bool PrefAdBanner = true;
+  bool PrefSound = true;
+  std::int32_t PrefVolume = 7;  // 0..10
   std::int64_t OnlineId = 0;
   std::string OnlineCallSign;
   std::string OnlineToken;  // a secret: never logged, never shown

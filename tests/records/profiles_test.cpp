@@ -271,13 +271,13 @@ TEST_F(Profiles, FileFormatBomKeyOrderAndOwnerOnlyMode) {
   for (auto it = j["players"][0].begin(); it != j["players"][0].end(); ++it)
     keys.push_back(it.key());
   const std::vector<std::string> expected = {
-      "id",           "name",           "avatarIdx",    "created",       "elo",
-      "wins",         "losses",         "draws",        "gamesVsAI",     "lang",
-      "confirmMove",  "autoZoom",       "history",      "netId",         "netWins",
-      "netLosses",    "netDraws",       "netOpponents", "prefSpeedMine", "prefAnimShot",
-      "prefSpeedOpp", "prefHudFont",    "prefFlag",     "prefDetailed",  "prefZoomLevel",
-      "prefAutoEnd",  "campStars",      "prefAutoNext", "prefGuide",     "prefAdBanner",
-      "onlineId",     "onlineCallSign", "onlineToken"};
+      "id",           "name",        "avatarIdx",    "created",        "elo",
+      "wins",         "losses",      "draws",        "gamesVsAI",      "lang",
+      "confirmMove",  "autoZoom",    "history",      "netId",          "netWins",
+      "netLosses",    "netDraws",    "netOpponents", "prefSpeedMine",  "prefAnimShot",
+      "prefSpeedOpp", "prefHudFont", "prefFlag",     "prefDetailed",   "prefZoomLevel",
+      "prefAutoEnd",  "campStars",   "prefAutoNext", "prefGuide",      "prefAdBanner",
+      "prefSound",    "prefVolume",  "onlineId",     "onlineCallSign", "onlineToken"};
   EXPECT_EQ(keys, expected);
   std::vector<std::string> hkeys;
   for (auto it = j["players"][0]["history"][0].begin(); it != j["players"][0]["history"][0].end();
@@ -297,12 +297,17 @@ TEST_F(Profiles, MissingKeysReadAsDefaults) {
     const char* Members;
     int Elo, Zoom, SpeedMine, SpeedOpp;
     bool AnimShot, AutoNext;
+    bool Sound = true;
+    int Volume = 7;
   } cases[] = {
       {"", 1200, 3, 2, 2, true, true},
       {R"("elo":null,"prefZoomLevel":null)", 1200, 3, 2, 2, true, true},  // null is missing
       {R"("elo":"1500","prefAnimShot":1,"prefAutoNext":"no")", 1200, 3, 2, 2, true, true},
       {R"("elo":1500.0,"prefZoomLevel":5)", 1500, 5, 2, 2, true, true},
       {R"("elo":99999999999)", 1200, 3, 2, 2, true, true},  // beyond an Integer
+      {R"("prefSound":false,"prefVolume":3)", 1200, 3, 2, 2, true, true, false, 3},
+      {R"("prefSound":"off","prefVolume":42)", 1200, 3, 2, 2, true, true, true, 10},
+      {R"("prefVolume":-5)", 1200, 3, 2, 2, true, true, true, 0},
   };
   for (const auto& c : cases) {
     WriteOneCaptain(c.Members);
@@ -316,6 +321,8 @@ TEST_F(Profiles, MissingKeysReadAsDefaults) {
     EXPECT_EQ(p.PrefSpeedOpp, c.SpeedOpp) << c.Members;
     EXPECT_EQ(p.PrefAnimShot, c.AnimShot) << c.Members;
     EXPECT_EQ(p.PrefAutoNext, c.AutoNext) << c.Members;
+    EXPECT_EQ(p.PrefSound, c.Sound) << c.Members;
+    EXPECT_EQ(p.PrefVolume, c.Volume) << c.Members;
     EXPECT_TRUE(p.PrefAdBanner);
     EXPECT_TRUE(p.EloHistory.empty());
   }

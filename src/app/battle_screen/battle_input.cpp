@@ -8,6 +8,7 @@
 #include "app/battle_screen/planning.h"
 #include "app/board/board_view.h"
 #include "app/shell/main_window.h"
+#include "app/shell/sound.h"
 #include "net/net_battle.h"
 #include "rules/actions.h"
 #include "rules/catalog.h"
@@ -336,6 +337,7 @@ void TFormMain::DoPlayerAction(const TGameAction& AAction) {
   const std::vector<THexCoord> route =
       sails ? ActionRoute(AAction, b.FSpeedMine, &b.FPlannedPath) : std::vector<THexCoord>{};
   b.FAnimFollow = false;
+  FSound->Play(SoundsAtStart(st, AAction));
   // The ship is shown turned at once by the animation; the session records and applies the
   // action at its end.
   StartAnimation(AAction.UnitIndex, route, AAction.NewFacing, shotHex, 0, false,

@@ -9,6 +9,7 @@
 #include "app/board/board_view.h"
 #include "app/shell/main_window.h"
 #include "app/shell/qt_ui_queue.h"
+#include "app/shell/sound.h"
 #include "rules/format.h"
 #include "rules/lang.h"
 #include "rules/missions.h"
@@ -129,6 +130,7 @@ void TFormMain::ShowHits(const TSimState& ABefore, const TGameAction& AAction,
       AddLog(SinkingLine(AAfter.Units[static_cast<size_t>(h.Unit)]));
     }
   }
+  FSound->Play(SoundsAtLanding(ABefore, AAfter));
   if (!b.FFloats.empty() && !FFloatTimer.isActive()) FFloatTimer.start();
   if (FComputerTurn) TallyAction(FTurnTally, ABefore, AAction, AAfter);
 }
@@ -184,6 +186,8 @@ void TFormMain::ShowTurnSummary() {
 }
 
 void TFormMain::SideToMove(Byte /*ASide*/, const TSeat& ASeat) {
+  // The ship's bell calls a captain at this device to the helm.
+  if (ASeat.Kind == skCaptain || ASeat.Kind == skHotseat) FSound->Play(scBell);
   if (ASeat.Kind == skHotseat) HandOverHotseat();
 }
 

@@ -9,6 +9,7 @@
 #include "app/board/animation.h"
 #include "app/board/board_view.h"
 #include "app/shell/main_window.h"
+#include "app/shell/sound.h"
 #include "rules/catalog.h"
 #include "rules/format.h"
 #include "rules/gunnery.h"
@@ -227,6 +228,7 @@ void TFormMain::AnimateAction(const TGameAction& AAction, bool AOpponent, TProc 
     StartAnimation(-1, {}, AAction.NewFacing, {-1, -1}, 0, AOpponent, std::move(AOnDone));
     return;
   }
+  FSound->Play(SoundsAtStart(st, AAction));
   const TUnit& ship = st.Units[static_cast<size_t>(AAction.UnitIndex)];
   const std::string side = ship.Owner == 1 ? "Flotila" : "Piráti";
   const std::string name = UnitTypeName(GetUnitType(ship.TypeId));

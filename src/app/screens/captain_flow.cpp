@@ -15,6 +15,7 @@
 #include "app/screens/menu_frame.h"
 #include "app/screens/settings_frame.h"
 #include "app/shell/main_window.h"
+#include "app/shell/sound.h"
 #include "app/shell/widgets.h"
 #include "rules/format.h"
 #include "rules/lang.h"
@@ -80,6 +81,11 @@ void TFormMain::CreateCaptainFrames() {
   FSettings->OnBack = [this] { SettingsBack(); };
   FSettings->OnCropChange = [this] { ApplyScreenCrop(); };
   FSettings->OnShareLog = [this] { btnCopyLogClick(); };
+  // A changed volume is heard at once, with the bell.
+  FSettings->OnSoundChange = [this](bool AOn, int AVolume) {
+    FSound->Configure(AOn, AVolume);
+    FSound->Play(scBell);
+  };
   FStack->addWidget(FSettings);
 }
 
@@ -332,6 +338,7 @@ void TFormMain::ShowSettings() {
                          p->PrefSpeedMine, p->PrefHudFont, p->PrefZoomLevel, p->PrefAutoEnd,
                          p->PrefAutoNext, (p->PrefGuide & 4) == 0);
     FSettings->SetSpeedOpp(p->PrefSpeedOpp);
+    FSettings->SetSound(p->PrefSound, p->PrefVolume);
   }
   if (FSettingsFromBattle) {
     FSettings->SetBackText(Q(LangText("settings.back.battle")));
@@ -364,6 +371,8 @@ void TFormMain::SettingsBack() {
     p->PrefDetailed = FSettings->DetailedReport();
     p->PrefSpeedMine = FSettings->Speed();
     p->PrefHudFont = FSettings->HudFont();
+    p->PrefSound = FSettings->SoundOn();
+    p->PrefVolume = FSettings->Volume();
     FBattle.FZoomDirty = false;
     SaveProfiles();
     ApplyCaptainPrefs();
@@ -397,6 +406,7 @@ void TFormMain::ApplyCaptainPrefs() {
   FBattle.FAutoNextShip = p->PrefAutoNext;
   FBattle.FFollowAI = p->PrefSpeedOpp > 0;
   FBattle.FDetailedReport = p->PrefDetailed;
+  FSound->Configure(p->PrefSound, p->PrefVolume);
   FApplyingPrefs = false;
   Repaint();
 }

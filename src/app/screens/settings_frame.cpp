@@ -356,6 +356,20 @@ TfrmSettings::TfrmSettings(QWidget* AParent) : QWidget(AParent) {
     FFont = FontStep(FFont, 1);
     Refresh();
   });
+  r = AddRow("sound", 1, false);
+  connect(r, &QAbstractButton::clicked, this, [this] {
+    FSound = !FSound;
+    Refresh();
+    if (OnSoundChange) OnSoundChange(FSound, FVolume);
+  });
+  r = AddRow("volume", 1, true);
+  for (auto [button, dir] : {std::pair{r->Prev(), -1}, std::pair{r->Next(), 1}}) {
+    connect(button, &QAbstractButton::clicked, this, [this, d = dir] {
+      FVolume = std::clamp(FVolume + d, 0, 10);
+      Refresh();
+      if (OnSoundChange) OnSoundChange(FSound, FVolume);
+    });
+  }
   r = AddRow("guide", 1, false);
   connect(r, &QAbstractButton::clicked, this, [this] {
     FGuideOn = !FGuideOn;
@@ -448,6 +462,12 @@ void TfrmSettings::SetValues(const QString& ACaptain, bool AZoom, bool AShot, bo
   Refresh();
 }
 
+void TfrmSettings::SetSound(bool AOn, int AVolume) {
+  FSound = AOn;
+  FVolume = std::clamp(AVolume, 0, 10);
+  Refresh();
+}
+
 void TfrmSettings::SetSpeedOpp(int AValue) {
   FSpeedOpp = std::clamp(AValue, 0, 3);
   Refresh();
@@ -483,7 +503,8 @@ void TfrmSettings::Refresh() {
       {"autonext", "settings.autonext"}, {"speed", "settings.speed"},
       {"speedopp", "settings.speedopp"}, {"detail", "settings.detail"},
       {"font", "settings.font"},         {"crop", "settings.crop"},
-      {"share", "settings.share"}};
+      {"share", "settings.share"},       {"sound", "settings.sound"},
+      {"volume", "settings.volume"}};
   for (const auto& [key, lang] : captions) FRows[key]->SetCaption(L(lang));
   FRows["guide"]->SetCaption(QStringLiteral("🦜 ") + L("settings.guide"));
   FWelcomeTitle->setText(L("settings.welcome"));
@@ -498,6 +519,9 @@ void TfrmSettings::Refresh() {
   toggle("autonext", FAutoNext);
   toggle("detail", FDetail);
   toggle("guide", FGuideOn);
+  toggle("sound", FSound);
+  FRows["volume"]->SetValue(FVolume > 0 ? QString::number(FVolume) : L("settings.volume.0"),
+                            FSound && FVolume > 0 ? kGold : kGrey);
   auto speed = [this](const char* AKey, int AValue) {
     FRows[AKey]->SetValue(L(("settings.spd." + std::to_string(AValue)).c_str()),
                           AValue > 0 ? kGold : kGrey);

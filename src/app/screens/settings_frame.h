@@ -82,6 +82,8 @@ class TfrmSettings : public QWidget {
   void SetValues(const QString& ACaptain, bool AZoom, bool AShot, bool ADetail, int ASpeed,
                  int AFont, int AZoomLvl, bool AAutoEnd, bool AAutoNext, bool AGuideOn);
   void SetSpeedOpp(int AValue);
+  // The sound switch and its volume (0..10).
+  void SetSound(bool AOn, int AVolume);
   void SetCropMode(int AMode);
   void ShowCropRow(bool AVisible);
   // The guide's rows (its switch and the guide-again box); off until the guide exists.
@@ -106,6 +108,8 @@ class TfrmSettings : public QWidget {
   int HudFont() const { return FFont; }
   bool GuideOn() const { return FGuideOn; }
   int CropMode() const { return FCrop; }
+  bool SoundOn() const { return FSound; }
+  int Volume() const { return FVolume; }
   int Page() const { return FPage; }
   bool GuideRowsShown() const { return FGuideRows; }
 
@@ -122,6 +126,8 @@ class TfrmSettings : public QWidget {
   std::function<void()> OnGuide;
   std::function<void()> OnWelcome;
   std::function<void()> OnGuideTraining;
+  // The switch or the volume changed (so it can be heard at once).
+  std::function<void(bool, int)> OnSoundChange;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -142,6 +148,8 @@ class TfrmSettings : public QWidget {
   int FFont = 0;
   bool FGuideOn = true;
   int FCrop = 0;
+  bool FSound = true;
+  int FVolume = 7;
   int FPage = 0;
   bool FCropAllowed = false;
   bool FGuideRows = false;

@@ -27,6 +27,7 @@
 #include "app/shell/log_page.h"
 #include "app/shell/platform_hooks.h"
 #include "app/shell/qt_ui_queue.h"
+#include "app/shell/sound.h"
 #include "app/shell/widgets.h"
 #include "net/lan_transport.h"
 #include "net/net_battle.h"
@@ -108,6 +109,8 @@ TFormMain::TFormMain(std::unique_ptr<IPlatformHooks> AHooks, QWidget* AParent)
   setPalette(pal);
   setFocusPolicy(Qt::StrongFocus);
 
+  FSound = std::make_unique<TSoundPlayer>();
+  TFlatButton::ClickSound() = [this] { FSound->Play(scClick); };
   // Captains (the first one is made on a first run).
   LoadCaptains();
   // Language (the game stays Czech), the base ship look, the ship table.
@@ -147,6 +150,7 @@ TFormMain::~TFormMain() {
   FNet.reset();
   FHooks->SetBackHandler(nullptr);
   if (FScreenOn) FHooks->SetKeepScreenOn(false);
+  TFlatButton::ClickSound() = nullptr;
 }
 
 void TFormMain::LoadCaptains() {

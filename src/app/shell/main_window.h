@@ -53,6 +53,7 @@ class TfrmBattleSetup;
 class TKelListView;
 struct TSetupMapEntry;
 class TfrmSettings;
+class TSoundPlayer;
 class TfrmResult;
 class TNetCard;
 class TEmotePanel;
@@ -242,6 +243,7 @@ class TFormMain : public QWidget, private IBattleObserver {
   TBattleLog& Log() { return FLog; }
   TProfileManager& Profiles() { return FProfiles; }
   TBackgroundJobs& Jobs() { return FJobs; }
+  TSoundPlayer& Sound() { return *FSound; }
   TGfxHelper* Gfx() const { return FGfx.get(); }
   TReplay& Replay() { return FSession->Replay(); }
   TBattleSession& Session() { return *FSession; }
@@ -493,6 +495,8 @@ class TFormMain : public QWidget, private IBattleObserver {
   TBackgroundJobs FJobs;
   std::unique_ptr<IJobRunner> FSessionJobs;  // the computer's searches on FJobs
   std::unique_ptr<TBattleSession> FSession;
+  // Made before the screens: buttons click through it.
+  std::unique_ptr<TSoundPlayer> FSound;
   // While the session applies a player's action, its end waits for the action's report.
   bool FHoldEnd = false;
   std::optional<TBattleEnd> FHeldEnd;

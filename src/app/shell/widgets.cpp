@@ -116,6 +116,14 @@ TFlatButton::TFlatButton(const QString& ACaption, QWidget* AParent) : QAbstractB
   setFocusPolicy(Qt::NoFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   SetFontSize(14, true);
+  connect(this, &QAbstractButton::clicked, this, [] {
+    if (ClickSound()) ClickSound()();
+  });
+}
+
+std::function<void()>& TFlatButton::ClickSound() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 QSize TFlatButton::minimumSizeHint() const {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 
 #include "records/ship_look.h"
 
@@ -108,6 +109,8 @@ class TFlatButton : public QAbstractButton {
   }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // Called on every flat button's click (the window's soft click sound); empty: none.
+  static std::function<void()>& ClickSound();
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -13,6 +13,7 @@
 #include "app/board/board_painter.h"
 #include "app/board/board_view.h"
 #include "app/shell/main_window.h"
+#include "app/shell/sound.h"
 #include "app_fixture.h"
 #include "records/ship_look.h"
 #include "rules/format.h"
@@ -165,6 +166,8 @@ TEST_F(Feedback, ASinkingIsLoggedLabelledAndReported) {
   Start();
   TBattleScreenState& b = W->Battle();
   b.FState.Units[1].HP = 1;
+  EXPECT_TRUE(W->Sound().Muted()) << "tests run silent";
+  W->Sound().ClearAsked();
   W->BoardClick(kShip, Qt::LeftButton);
   W->BoardClick(Beam(), Qt::LeftButton);  // locks
   W->BoardClick(Beam(), Qt::LeftButton);  // fires
@@ -175,6 +178,10 @@ TEST_F(Feedback, ASinkingIsLoggedLabelledAndReported) {
   for (const TBoardFloat& f : b.FFloats) floats.push_back(f.Text);
   EXPECT_EQ(floats, (std::vector<std::string>{"−1", "☠ potopena"}));
   EXPECT_NE(W->Report().find("Zásah: Šalupa potopena"), std::string::npos) << W->Report();
+  // And heard: the broadside as it is shown, then the hit and the sinking as it lands.
+  const std::deque<TSoundCue> heard = W->Sound().Asked();
+  EXPECT_EQ(std::vector<TSoundCue>(heard.begin(), heard.end()),
+            (std::vector<TSoundCue>{scBroadside, scHit, scSink}));
   Paint();
   // The labels rise and are gone after their time.
   EXPECT_TRUE(testing::PumpUntil([&] { return b.FFloats.empty(); }));

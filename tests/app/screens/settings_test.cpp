@@ -7,6 +7,7 @@
 #include "app/screens/captain_frame.h"
 #include "app/screens/settings_frame.h"
 #include "app/shell/main_window.h"
+#include "app/shell/sound.h"
 #include "app/shell/widgets.h"
 #include "app_fixture.h"
 
@@ -99,6 +100,13 @@ TEST_F(Settings, ChangesReachTheBattleAndTheCaptainsFile) {
   S().SetPage(1);
   Row("font").Next()->click();
   Row("detail").click();
+  EXPECT_EQ(Row("volume").ValueText(), QStringLiteral("7"));
+  for (int i = 0; i < 12; ++i) Row("volume").Next()->click();  // stops at 10
+  EXPECT_EQ(Row("volume").ValueText(), QStringLiteral("10"));
+  Row("sound").click();
+  EXPECT_EQ(Row("sound").ValueText(), QStringLiteral("NE"));
+  EXPECT_EQ(Row("volume").ValueColor(), 0xFFCBD5E1u);  // greyed while the sound is off
+  EXPECT_EQ(W->Sound().Gain(), 0.0f);                  // and heard so at once
   // Nothing is stored before the screen is left.
   EXPECT_EQ(W->Profiles().GetActive()->PrefSpeedMine, 2);
 
@@ -125,6 +133,8 @@ TEST_F(Settings, ChangesReachTheBattleAndTheCaptainsFile) {
   EXPECT_EQ(d->PrefHudFont, 1);
   EXPECT_TRUE(d->PrefDetailed);
   EXPECT_EQ(d->PrefGuide, 1 | 8);  // the guide's flags untouched
+  EXPECT_FALSE(d->PrefSound);
+  EXPECT_EQ(d->PrefVolume, 10);
 }
 
 TEST_F(Settings, FromTheBattleAndBackToIt) {
