@@ -2,6 +2,8 @@
 // hits and sinkings when it lands, and how loud the captain wants them.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "app/battle_screen/battle_sounds.h"
 #include "rules/missions.h"
 
@@ -76,8 +78,21 @@ TEST(BattleSounds, LoudnessFollowsTheSwitchAndTheVolume) {
   EXPECT_EQ(SoundGain(true, 42), SoundGain(true, 10));
   EXPECT_EQ(SoundGain(true, -3), 0.0f);
   for (int v = 1; v < 10; ++v) EXPECT_LT(SoundGain(true, v), SoundGain(true, v + 1)) << v;
-  for (int c = 0; c < scCueCount; ++c)
-    EXPECT_NE(std::string(SoundFileName(static_cast<TSoundCue>(c))), "") << c;
+}
+
+TEST(BattleSounds, EveryCueIsBuiltIntoTheProgram) {
+  // A cue without its file would be silence nobody notices: each is a short PCM WAV.
+  for (int c = 0; c < scCueCount; ++c) {
+    const QString name = QLatin1String(SoundFileName(static_cast<TSoundCue>(c)));
+    QFile f(QStringLiteral(":/sounds/") + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QByteArray head = f.read(44);
+    ASSERT_EQ(head.size(), 44) << name.toStdString();
+    EXPECT_EQ(head.left(4), QByteArray("RIFF")) << name.toStdString();
+    EXPECT_EQ(head.mid(8, 4), QByteArray("WAVE")) << name.toStdString();
+    EXPECT_EQ(static_cast<int>(head[20]), 1) << name.toStdString() << ": not PCM";
+    EXPECT_LT(f.size(), 200 * 1024) << name.toStdString();
+  }
 }
 
 }  // namespace
