@@ -63,14 +63,16 @@ TResultLayout ResultLayout(double W, double H, bool AHasNext, bool AHasReplay) {
   if (W < 50 || H < 50) return l;
   l.Portrait = !(W > H && W >= 560);
   if (l.Portrait) {
-    const double s = std::max(48.0, std::min({H - 406, 0.6 * W, 220.0}));
+    // The picture leaves room for four lines of figures (turn, damage, salvos, rating).
+    const double s = std::max(48.0, std::min({H - 438, 0.6 * W, 220.0}));
     l.Picture = QRectF((W - s) / 2, 0, s, s);
     l.Title = QRectF(0, s + 8, W, 36);
     l.Desc = QRectF(0, l.Title.bottom(), W, 62);
     l.Card1 = QRectF(0, l.Desc.bottom() + 8, W, 56);
     l.Card2 = QRectF(0, l.Card1.bottom() + 8, W, 56);
-    l.Stats = QRectF(0, l.Card2.bottom() + 8, W, 44);
     PlaceButtons(l, 0, W, H, AHasNext, AHasReplay);
+    const double top = l.Card2.bottom() + 8;
+    l.Stats = QRectF(0, top, W, std::max(44.0, l.Again.top() - 8 - top));
   } else {
     const double col = (W - 16) / 2;
     const double s = std::max(40.0, std::min(H - 96, col));
@@ -121,7 +123,7 @@ TfrmResult::TfrmResult(QWidget* AParent) : QWidget(AParent) {
   }
   FStats = new QLabel(this);
   FStats->setWordWrap(true);
-  FStats->setAlignment(Qt::AlignCenter);
+  FStats->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   FStats->setFont(SizedFont(13, false));
   FStats->setStyleSheet(QStringLiteral("color: #CBD5E1;"));
 

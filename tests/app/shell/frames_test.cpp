@@ -205,14 +205,16 @@ TEST(ResultLayout, Portrait) {
   // 360 x 640 less the margins of 16: the picture is limited by the height left.
   const TResultLayout l = ResultLayout(328, 608, false, false);
   EXPECT_TRUE(l.Portrait);
-  const double s = 196.8;  // min(608 - 406, 0.6 * 328, 220)
+  const double s = 170;  // min(608 - 438, 0.6 * 328, 220)
   EXPECT_NEAR(l.Picture.width(), s, 1e-9);
   EXPECT_NEAR(l.Picture.left(), (328 - s) / 2, 1e-9);
   EXPECT_EQ(l.Title, QRectF(0, s + 8, 328, 36));
   EXPECT_EQ(l.Desc, QRectF(0, s + 44, 328, 62));
   EXPECT_EQ(l.Card1, QRectF(0, s + 114, 328, 56));
   EXPECT_EQ(l.Card2, QRectF(0, s + 178, 328, 56));
-  EXPECT_EQ(l.Stats, QRectF(0, s + 242, 328, 44));
+  // The figures fill the room down to the buttons: four lines of 13 points.
+  EXPECT_EQ(l.Stats, QRectF(0, s + 242, 328, 608 - 104 - 8 - (s + 242)));
+  EXPECT_GE(l.Stats.height(), 4 * 19);
   EXPECT_EQ(l.Again, QRectF(0, 608 - 104, 328, 50));
   EXPECT_TRUE(l.Next.isEmpty());
   EXPECT_EQ(l.Menu, QRectF(0, 608 - 46, 328 - 54, 46));
@@ -224,7 +226,7 @@ TEST(ResultLayout, Portrait) {
 
 TEST(ResultLayout, PictureSideLimits) {
   EXPECT_EQ(ResultLayout(400, 2000, false, false).Picture.width(), 220);  // at most 220
-  EXPECT_EQ(ResultLayout(400, 420, false, false).Picture.width(), 48);    // at least 48
+  EXPECT_EQ(ResultLayout(400, 450, false, false).Picture.width(), 48);    // at least 48
   EXPECT_EQ(ResultLayout(300, 900, false, false).Picture.width(), 180);   // 0.6 W
 }
 
