@@ -1,0 +1,78 @@
+// The guide's decisions around the tours and trainings: the captain's guide flags, when the
+// welcome and the training gate show, which hexes a lesson lets the player click, and the
+// battle training's extra pirate. Plain calculators without Qt.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/types.h"
+
+namespace kel {
+
+// Bits of a captain's guide flags.
+enum : int {
+  gfWelcomeDone = 1,   // the welcome tour has been finished once
+  gfTrainingWon = 2,   // the battle training has been won
+  gfGuideOff = 4,      // the guide is switched off
+  gfGateDeclined = 8,  // the training was declined at the gate
+};
+
+inline bool GuideIsOff(int AFlags) {
+  return (AFlags & gfGuideOff) != 0;
+}
+// The welcome finished: welcomed, and switched off exactly when its check box is ticked.
+inline int FlagsAfterWelcome(int AFlags, bool AOffTicked) {
+  return (AOffTicked ? AFlags | gfGuideOff : AFlags & ~gfGuideOff) | gfWelcomeDone;
+}
+inline int FlagsAfterGateDeclined(int AFlags) {
+  return AFlags | gfGateDeclined;
+}
+inline int FlagsAfterTrainingWon(int AFlags) {
+  return AFlags | gfTrainingWon;
+}
+
+// What the menu knows when it considers the welcome.
+struct TWelcomeSituation {
+  bool HasCaptain = false;
+  std::string CaptainId;
+  int Flags = 0;
+  bool MenuShowing = false;
+  bool GuideRunning = false;
+  bool MessageShown = false;
+  bool CaptainScreensShowing = false;  // the captain screen, the captain list or the settings
+  std::string WelcomedId;              // the captain welcomed since start-up
+};
+// Once per captain per run, while the guide is on and nothing else is in the way.
+bool WelcomeShows(const TWelcomeSituation& AS);
+
+// Whether the gate holds a battle start back to offer the training first.
+inline bool TrainingGateHolds(bool AHasCaptain, int AFlags, bool AGuideRunning) {
+  return AHasCaptain && (AFlags & (gfTrainingWon | gfGateDeclined)) == 0 && !AGuideRunning;
+}
+
+// Whether a board click on AHex is taken. ALesson: the battle lesson runs; APending: the
+// guide waits for its own animation; AAllow: the step's allow text ("" any hex, "none" no
+// hex, otherwise a key list naming the allowed hexes).
+bool LessonAllowsHex(bool ALesson, bool APending, std::string_view AAllow, const TSimState& AState,
+                     int ASelected, const std::vector<THexCoord>& ARoute, const THexCoord& AHex);
+
+// The battle training's extra pirate.
+inline constexpr THexCoord TrainingSpawnCentre{11, 9};
+// The first preferred hex free of live ships and passable, else the first such hex at
+// distance 1, 2, then 3 from the centre (columns, then rows within each); none when full.
+std::optional<THexCoord> TrainingSpawnHex(const TSimState& AState);
+// The sloop that joins on AHex.
+TUnit TrainingPirate(const THexCoord& AHex);
+// Adds the pirate when due (not joined yet, exactly three ships, a spawn hex): the log line,
+// or empty when nothing happened. AJoined is set once it has joined.
+std::string TrainingReinforce(TSimState& AState, bool& AJoined);
+
+// The ship training's enemies start at three quarters of their strength, rounded up.
+inline int ShipTrainingHP(int AMaxHP) {
+  return (AMaxHP * 3 + 3) / 4;
+}
+
+}  // namespace kel
