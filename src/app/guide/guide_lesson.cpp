@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "app/guide/guide_keys.h"
+#include "rules/actions.h"
 #include "rules/catalog.h"
+#include "rules/gunnery.h"
 
 namespace kel {
 
@@ -77,6 +79,40 @@ std::string TrainingReinforce(TSimState& AState, bool& AJoined) {
   std::snprintf(line, sizeof line, "Výcvik: připlul další pirát na [%d,%d] (%d/%d HP)", at->Q,
                 at->R, pirate.HP, pirate.MaxHP);
   return line;
+}
+
+void PrepareTrainingBattle(TSimState& AState) {
+  if (AState.Units.size() > 2 && AState.Units[2].Owner == 2) {
+    AState.Units[2].Move = 4;
+    AState.Units[2].MaxMove = 4;
+  }
+}
+
+void PrepareShipTraining(TSimState& AState) {
+  for (TUnit& u : AState.Units)
+    if (u.Alive && u.Owner == 2) u.HP = ShipTrainingHP(u.MaxHP);
+}
+
+bool ShipTrainingWarns(const TSimState& AState, Byte ALocalSide) {
+  const auto& ships = AState.Units;
+  bool canFire = false;
+  for (size_t i = 0; i < ships.size() && !canFire; ++i) {
+    if (!ships[i].Alive || ships[i].Owner != ALocalSide) continue;
+    for (const TGameAction& a : LegalActions(AState, static_cast<int>(i)))
+      if (a.Kind == akAttack) {
+        canFire = true;
+        break;
+      }
+  }
+  if (!canFire) return false;
+  for (const TUnit& foe : ships) {
+    if (!foe.Alive || foe.Owner == ALocalSide) continue;
+    const int reach = EffectiveAttackRange(foe);
+    for (const TUnit& mine : ships)
+      if (mine.Alive && mine.Owner == ALocalSide && foe.Pos.Distance(mine.Pos) <= reach)
+        return true;
+  }
+  return false;
 }
 
 }  // namespace kel

@@ -70,6 +70,22 @@ TUnit TrainingPirate(const THexCoord& AHex);
 // or empty when nothing happened. AJoined is set once it has joined.
 std::string TrainingReinforce(TSimState& AState, bool& AJoined);
 
+// The battle training's pirate (ship 2) sails 4 hexes a turn, so the lesson's steps fit.
+void PrepareTrainingBattle(TSimState& AState);
+// The ship training's live pirates start weakened (ShipTrainingHP).
+void PrepareShipTraining(TSimState& AState);
+// The ship training's end-turn warning: a live ship of ALocalSide could still fire, and a
+// live enemy has one of its live ships within reach of its guns.
+bool ShipTrainingWarns(const TSimState& AState, Byte ALocalSide);
+
+// How far a lesson keeps its panel clear at the bottom: above the end-turn button when that
+// lies well inside the guide (its top in the guide's coordinates), else a fixed band.
+inline int LessonInset(bool AEndTurnVisible, int AEndTurnTop, int AGuideHeight) {
+  return AEndTurnVisible && AEndTurnTop > 100 && AEndTurnTop < AGuideHeight
+             ? AGuideHeight - AEndTurnTop + 6
+             : 110;
+}
+
 // The ship training's enemies start at three quarters of their strength, rounded up.
 inline int ShipTrainingHP(int AMaxHP) {
   return (AMaxHP * 3 + 3) / 4;

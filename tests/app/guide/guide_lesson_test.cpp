@@ -192,6 +192,63 @@ TEST_F(GuideTraining, ThePirateJoinsOnceAndOnlyToThreeShips) {
   EXPECT_EQ(s.Units.size(), 4u);
 }
 
+TEST_F(GuideTraining, SetupTunesThePiratesOnly) {
+  s.Units.push_back(s.Units[1]);
+  s.Units.back().Alive = false;
+  s.Units.back().HP = 0;
+  PrepareShipTraining(s);
+  EXPECT_EQ(s.Units[0].HP, s.Units[0].MaxHP);
+  EXPECT_EQ(s.Units[1].HP, ShipTrainingHP(GetUnitType(1).MaxHP));
+  EXPECT_EQ(s.Units[2].HP, ShipTrainingHP(GetUnitType(1).MaxHP));
+  EXPECT_EQ(s.Units[3].HP, 0);
+
+  PrepareTrainingBattle(s);
+  EXPECT_EQ(s.Units[2].Move, 4);
+  EXPECT_EQ(s.Units[2].MaxMove, 4);
+  EXPECT_EQ(s.Units[1].MaxMove, GetUnitType(1).MoveRange);
+
+  // Ship 2 of the Royal side, or no ship 2 at all, is left alone.
+  s.Units[2].Owner = 1;
+  s.Units[2].MaxMove = 6;
+  PrepareTrainingBattle(s);
+  EXPECT_EQ(s.Units[2].MaxMove, 6);
+  s.Units.resize(2);
+  PrepareTrainingBattle(s);
+}
+
+TEST_F(GuideTraining, ShipTrainingWarnsOnlyWhenWeCanFireAndAreUnderTheirGuns) {
+  struct Case {
+    const char* what;
+    THexCoord pirate;  // where pirate 1 lies; the frigate is at (10,10) heading east
+    int ourMove;
+    bool warns;
+  } cases[] = {
+      {"nobody near", {3, 3}, 5, false},
+      {"pirate on the beam", {10, 11}, 5, true},
+      {"pirate within our reach, we beyond its", {10, 12}, 5, false},
+      {"pirate on the beam, no AP left to fire", {10, 11}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    s.Units[0].Facing = 0;
+    s.Units[0].Move = c.ourMove;
+    s.Units[1].Pos = c.pirate;
+    EXPECT_EQ(ShipTrainingWarns(s, 1), c.warns) << c.what;
+  }
+}
+
+TEST(GuideShipTraining, LessonPanelStaysAboveTheEndTurnButton) {
+  struct Case {
+    bool visible;
+    int top, height, inset;
+  } cases[] = {
+      {true, 600, 700, 106}, {true, 101, 700, 605},  {true, 100, 700, 110},
+      {true, 700, 700, 110}, {false, 600, 700, 110},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LessonInset(c.visible, c.top, c.height), c.inset) << c.top << " " << c.visible;
+}
+
 TEST(GuideShipTraining, EnemiesStartAtThreeQuartersRoundedUp) {
   const int cases[][2] = {{22, 17}, {10, 8}, {12, 9}, {4, 3}, {1, 1}, {0, 0}};
   for (const auto& c : cases) EXPECT_EQ(ShipTrainingHP(c[0]), c[1]) << c[0];
