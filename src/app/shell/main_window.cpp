@@ -383,8 +383,7 @@ void TFormMain::OnMenuTile(int ATile) {
       ShowLanSetup();
       break;
     case 8:
-      ScreenComesLater(QStringLiteral("✏ Editor"),
-                       QStringLiteral("Editor map přijde v některé z dalších verzí."));
+      ShowEditor();
       break;
     case 9:
       ShowAboutScreen();
@@ -762,6 +761,7 @@ bool TFormMain::HandleBackKey(bool ABack) {
   }
   if (CaptainScreensBack()) return true;
   if (CodexBack()) return true;
+  if (EditorBack()) return true;
   if (MenuScreensBack()) return true;
   if (FStack->currentIndex() == pgMenu && FUIMode == 0) return false;
   if (FUIMode == 0) {
@@ -795,6 +795,10 @@ void TFormMain::keyPressEvent(QKeyEvent* AEvent) {
       AEvent->accept();
     else
       AEvent->ignore();
+    return;
+  }
+  if (EditorKey(AEvent)) {
+    AEvent->accept();
     return;
   }
   const bool modified =

@@ -23,12 +23,14 @@
 #include "app/shell/battle_log.h"
 #include "app/shell/message_frame.h"
 #include "app/shell/platform_hooks.h"
+#include "app/tools/map_editor.h"
 #include "battle/battle_session.h"
 #include "records/profiles.h"
 #include "records/replay.h"
 #include "rules/contract.h"
 #include "rules/map_v2.h"
 
+class QKeyEvent;
 class QLabel;
 class QPainter;
 class QStackedWidget;
@@ -49,6 +51,7 @@ class TfrmAbout;
 class TfrmTest;
 class TfrmCodex;
 class TReplayViewer;
+class TfrmEditor;
 class TfrmBattleSetup;
 class TKelListView;
 struct TSetupMapEntry;
@@ -318,6 +321,14 @@ class TFormMain : public QWidget, private IBattleObserver {
   bool ReplayWatching() const;
   TReplayViewer* Viewer();
 
+  // The map editor (editor_flow.cpp): menu tile 8, its map list, files, clipboard and
+  // playing the map against the computer.
+  void ShowEditor();
+  void EditorShowList();
+  void EditorLoadRow(int ARow);
+  TfrmEditor* Editor() const { return FEditor; }
+  TKelListView* EditorList() const { return FEditorList; }
+
   // Networked play on the local network (net_play.cpp): hosting, finding and joining a
   // host, the peer's actions on the board, emotes, leaving and resigning, the computer
   // taking over a fleet whose captain dropped out, the result for both sides.
@@ -397,6 +408,26 @@ class TFormMain : public QWidget, private IBattleObserver {
   bool MenuScreensBack();
   // A tile whose screen comes later: says so plainly.
   void ScreenComesLater(const QString& ATitle, const QString& AText);
+
+  // The editor's side (editor_flow.cpp).
+  void CreateEditor();
+  // Runs AThen at once, or after asking when the map has edits that would be lost.
+  void EditorDiscard(TProc AThen);
+  QString EditorDefaultName() const;
+  // The map reads without errors (AMap gets it); otherwise says why under ATitle.
+  bool EditorMapReady(const QString& ATitle, const std::string& AName, TMapV2* AMap);
+  void EditorSave();
+  void EditorSaveAs(const std::string& AName, bool AOverwrite);
+  void EditorPaste();
+  void EditorImport(const TMapImport& AImport, bool AOverwrite);
+  void EditorShare();
+  void EditorPlay();
+  bool EditorBack();
+  bool EditorKey(QKeyEvent* AEvent);
+  TfrmEditor* FEditor = nullptr;
+  TKelListView* FEditorList = nullptr;
+  std::vector<TEditorEntry> FEditorEntries;
+  std::string FEditorFile;  // the file the edited map came from or went to
 
   // The codex's step back while it shows; true when it took the key.
   bool CodexBack();

@@ -351,6 +351,7 @@ std::string ObjectiveSummary(const TObjective& o) {
 std::string NextObjective(TMapEditor& AEd) {
   PushUndo(AEd);
   TObjective& o = AEd.State.Objective;
+  const bool hadHex = o.Kind == vkReachHex || o.Kind == vkHoldHex;
   const auto kind = static_cast<TVictoryKind>((static_cast<int>(o.Kind) + 1) % 5);
   o.Kind = kind;
   o.Timing = DefaultTiming(kind);
@@ -358,7 +359,8 @@ std::string NextObjective(TMapEditor& AEd) {
   o.TurnLimit = TurnChoices(kind).front();
   o.MaxTurns = 0;
   o.GuardedUnitIdx = kind == vkProtectUnit ? DefaultEscort(AEd.State) : -1;
-  if ((kind == vkReachHex || kind == vkHoldHex) && !Passable(AEd.State, o.TargetHex))
+  // A new target starts in the middle of the sea; hold keeps the hex chosen for reach.
+  if ((kind == vkReachHex || kind == vkHoldHex) && (!hadHex || !Passable(AEd.State, o.TargetHex)))
     o.TargetHex = MiddleHex(AEd);
   return "🎯 Cíl: " + ObjectiveSummary(o);
 }

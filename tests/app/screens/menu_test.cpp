@@ -13,6 +13,7 @@
 #include "app/screens/pic_tile.h"
 #include "app/screens/setup_frame.h"
 #include "app/shell/main_window.h"
+#include "app/tools/editor_frame.h"
 #include "app_fixture.h"
 #include "rules/lang.h"
 #include "rules/map_v2.h"
@@ -162,7 +163,6 @@ TEST_F(Menu, TilesOpenTheirScreens) {
       {6, W->Setup(), nullptr},
       {7, W->Setup(), nullptr},
       {9, W->About(), nullptr},
-      {8, nullptr, "Editor map přijde v některé z dalších verzí."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Tile);
@@ -185,6 +185,12 @@ TEST_F(Menu, TilesOpenTheirScreens) {
   W->OnMenuTile(12);
   ASSERT_NE(W->Codex(), nullptr);
   EXPECT_EQ(W->CurrentScreen(), W->Codex());
+  EXPECT_TRUE(W->HandleBackKey(false));
+  EXPECT_EQ(W->CurrentPage(), pgMenu);
+  // So is the map editor.
+  W->OnMenuTile(8);
+  ASSERT_NE(W->Editor(), nullptr);
+  EXPECT_EQ(W->CurrentScreen(), W->Editor());
   EXPECT_TRUE(W->HandleBackKey(false));
   EXPECT_EQ(W->CurrentPage(), pgMenu);
   // The three setups are the three modes; the local network one offers hosting first.

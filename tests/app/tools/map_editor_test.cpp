@@ -330,6 +330,8 @@ TEST(MapEditorEdits, SizeToolWallsOffAndOpensTheBoard) {
   EXPECT_EQ(ed.State.Terrain[HexIndex({19, 19})], 0);
 
   NextExtent(ed);
+  NextObjective(ed);  // survive, then destroy-all: the protected ship went with the wall
+  NextObjective(ed);
   const TEditorCheck c = CheckEditorMap(ed, "Malá");
   ASSERT_TRUE(c.Ok) << CheckSummary(c.Messages);
   EXPECT_EQ(c.Map.SizeClass, 0);
