@@ -1,7 +1,8 @@
 // Painting the board: a full repaint of mission 4 into a 1600 x 900 image with the raster
 // engine, at the closest zoom and at the widest, plain and with a plan on the board; one
 // frame of a sinking broadside at the closest zoom. And the UI thread while the computer
-// plays a turn: the longest gap between 20 ms timer ticks. And building the codex's pages.
+// plays a turn: the longest gap between 20 ms timer ticks. And building the codex's pages, the
+// replay list's rows and zip, and a map editor's stroke with its check.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "app/codex/codex_pages.h"
 #include "app/replay/replay_list.h"
 #include "app/shell/main_window.h"
+#include "app/tools/map_editor.h"
 #include "records/user_dirs.h"
 #include "rules/actions.h"
 #include "rules/missions.h"
@@ -231,6 +233,21 @@ void BM_PackTwentyReplays(benchmark::State& state) {
   state.counters["zip_kib"] = static_cast<double>(std::filesystem::file_size(zip)) / 1024.0;
 }
 BENCHMARK(BM_PackTwentyReplays)->Unit(benchmark::kMillisecond);
+
+// One hex of a drag stroke in the map editor and the map check the page runs after it, on
+// mission 4's board.
+void BM_EditorStrokeHexAndCheck(benchmark::State& state) {
+  TMapV2 map;
+  map.Mission = GetMission(4);
+  TMapEditor ed = EditorFromMap(map);
+  int i = 0;
+  for (auto _ : state) {
+    ed.Pattern = (i / CellCount) % 2 == 0 ? 1 : 0;  // shallows, then sea again
+    EditorDrag(ed, IndexToHex(i++ % CellCount));
+    benchmark::DoNotOptimize(CheckEditorMap(ed, "Mise 5"));
+  }
+}
+BENCHMARK(BM_EditorStrokeHexAndCheck)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -29,6 +29,8 @@ void RenderHudScreens(TFormMain& w, const std::function<void(const char*)>& ASav
 void RenderCodexScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 // replay_screenshots.cpp
 void RenderReplayScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
+// editor_screenshots.cpp
+void RenderEditorScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 
 namespace {
 
@@ -127,6 +129,7 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
     RenderCampaignScreens(w, save);
     RenderCodexScreens(w, save);
     RenderReplayScreens(w, save);
+    RenderEditorScreens(w, save);
     w.close();
   }
   if (written.isEmpty() && AError.isEmpty()) AError = QStringLiteral("nic nevykresleno");

@@ -53,6 +53,12 @@ TEST_F(Screenshots, BattlePicturesShowTheBoardNotTheMenu) {
       ASSERT_TRUE(files.contains(path)) << path.toStdString();
       EXPECT_GT(DifferingShare(QImage(path), menu), 0.3) << path.toStdString();
     }
+    // So does the map editor, with its board and its map list.
+    for (const char* shot : {"editor", "editor_objective", "editor_maps"}) {
+      const QString path = QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(size, shot));
+      ASSERT_TRUE(files.contains(path)) << path.toStdString();
+      EXPECT_GT(DifferingShare(QImage(path), menu), 0.3) << path.toStdString();
+    }
   }
 }
 
