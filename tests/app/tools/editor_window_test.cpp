@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/screens/news_frame.h"
+#include "app/screens/result_frame.h"
 #include "app/shell/main_window.h"
 #include "app/shell/widgets.h"
 #include "app/tools/editor_frame.h"
@@ -131,6 +132,50 @@ TEST_F(Editor, ABuiltMapIsSavedReadsBackCleanAndIsPlayedAgainstTheComputer) {
   }
   EXPECT_EQ(b.FState.Units[2].Facing, 3);  // the Pirates were turned west
   EXPECT_EQ(W->Session().State().Units.size(), built.Units.size());
+}
+
+// A map drawn from an empty sea is won against the computer of level 1: the frigate sails
+// onto the goal the player set beside it.
+TEST_F(Editor, ADrawnMapIsWonAgainstLevelOne) {
+  const THexCoord ship{5, 5};
+  const THexCoord goal = ship.StepInDir(0);
+  Press("ship");
+  Press("ship");  // frigate
+  Ed->ClickHex(ship);
+  BrushTo("ship", "Loď: Šalupa · Královští");
+  Press("side");
+  Ed->ClickHex({15, 15});
+  for (int i = 0; i < 5 && Ed->Editor().State.Objective.Kind != vkReachHex; ++i) Press("objective");
+  ASSERT_EQ(Ed->Editor().State.Objective.Kind, vkReachHex);
+  Press("target");
+  Ed->ClickHex(goal);
+  ASSERT_EQ(Ed->Editor().State.Objective.TargetHex, goal);
+  for (int i = 0; i < 5 && Ed->Editor().Meta.AILevel != 1; ++i) Press("level");
+  ASSERT_EQ(Ed->Editor().Meta.AILevel, 1);
+
+  Press("play");
+  ASSERT_TRUE(PumpUntil([&] { return W->UIMode() == 1; }));
+  W->Msg()->CloseOverlay();
+  TBattleScreenState& b = W->Battle();
+  InstantActions(b);
+  ASSERT_EQ(b.FState.Units[0].Pos, ship);
+  W->BoardClick(ship, Qt::LeftButton);
+  W->BoardClick(goal, Qt::LeftButton);  // plans
+  W->BoardClick(goal, Qt::LeftButton);  // sails
+  ASSERT_TRUE(PumpUntil([&] { return b.FState.Units[0].Pos == goal; }));
+  // The goal counts when it is reached or at the turn's end, as the map says.
+  if (W->CurrentPage() != pgResult) {
+    W->btnEndTurnClick();
+    if (W->Msg()->IsQuestion()) W->Msg()->PressYes();
+  }
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (W->Msg()->isVisible() && !W->Msg()->IsQuestion()) W->Msg()->CloseOverlay();
+        return W->CurrentPage() == pgResult;
+      },
+      20000));
+  EXPECT_TRUE(W->Result()->TitleText().contains(QStringLiteral("VÍTĚZSTVÍ")))
+      << W->Result()->TitleText().toStdString();
 }
 
 // Names typed by the player become file names only through the maps folder's rule.
