@@ -253,6 +253,10 @@ void TFormMain::ShowResultScreen(const QString& APicture, const QString& ATitle,
   FResult->SetMenuCaption(Q(LangText("result.quit")));
   const bool next = b.FCampIdx >= 0 && !b.FNetGame && CampaignHasNext();
   FResult->SetNext(next ? Q(LangText("result.next")) : QString());
+  if (OnlineBattle()) {
+    FResult->AppendDesc(Q(OnlineEloText()));
+    FResult->SetNext(QStringLiteral("☁ Sdílet záznam"));
+  }
   // The result is a page of its own: the battle's bars stay behind with the board.
   FStack->setCurrentIndex(pgResult);
 }

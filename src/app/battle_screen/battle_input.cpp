@@ -284,6 +284,7 @@ void TFormMain::DoPlayerAction(const TGameAction& AAction) {
     Repaint();
     return;
   }
+  if (b.FNetGame && !OnlineActionAllowed()) return;
   const std::string name = TypeName(ship);
   const int turn = st.TurnNumber;
   const THexCoord to = AAction.MoveTo;

@@ -19,6 +19,7 @@
 #include "net/net_link.h"
 #include "net/net_p2p.h"
 #include "net/net_settings.h"
+#include "net/online_client.h"
 #include "records/state_hash.h"
 #include "rules/format.h"
 #include "rules/lang.h"
@@ -129,6 +130,8 @@ bool TFormMain::NetPlayed() const {
 void TFormMain::DropNetGame() {
   FNetBattle.reset();
   FNetTransport.reset();
+  FOnlineTransport.reset();
+  FOnlineTimer.stop();
   FNetJoining = false;
   if (FNet) {
     FNet->StopSearchingPeers();
@@ -314,6 +317,10 @@ void TFormMain::LanCancel() {
 
 void TFormMain::NetStartBattle(const TNetStartInfo& AInfo) {
   TBattleScreenState& b = FBattle;
+  FOnlinePlayed = FOnlineTransport != nullptr;
+  if (FOnlinePlayed) OnlineBattleStarted(AInfo);
+  b.FHotseat = false;
+  b.FAIvsAI = false;
   FNetCard->hide();
   FNetWaiting = false;
   FNetJoining = false;
@@ -322,7 +329,8 @@ void TFormMain::NetStartBattle(const TNetStartInfo& AInfo) {
   b.FBonusesOn = AInfo.Bonuses;
   b.FCustomActive = false;
   b.FLocalSide = AInfo.LocalOwner == 2 ? 2 : 1;
-  FNetRemoteName = SafePeerName(AInfo.OppName);
+  // Online the name is the service's call sign, shown as players know it.
+  FNetRemoteName = SafePeerName(FOnlinePlayed ? FormatCallSign(AInfo.OppName) : AInfo.OppName);
   FNetRemoteAvatar = AvatarResName(AInfo.OppAvatar).toStdString();
   FNetOppCol = static_cast<TColor>(AInfo.OppCol > 0 ? AInfo.OppCol : 0);
   SetUIMode(1);
@@ -339,9 +347,9 @@ void TFormMain::NetStartBattle(const TNetStartInfo& AInfo) {
   SetStatus(Q(NetStartStatus(FNetRemoteName, local, b.FState.ActivePlayer == local)));
   AddLog(Fmt("Síť: hra zahájena s %s, hraješ za %s (%s)", FNetRemoteName, FleetAccusative(local),
              std::string(AInfo.IsHost ? "hostitel" : "připojený")));
-  if (!AInfo.IsHost) {
+  if (!AInfo.IsHost || FOnlinePlayed) {
     const TMissionDef m = GetMission(AInfo.MissionId);
-    ShowInfo(QStringLiteral("📡 WiFi bitva"),
+    ShowInfo(FOnlinePlayed ? Q("🌐 Online · " + FNetRemoteName) : QStringLiteral("📡 WiFi bitva"),
              Q(NetStartCardText(AInfo.MissionId, MissionName(m), AInfo.Bonuses, local,
                                 b.FState.ActivePlayer)),
              5, mkInfo);
@@ -352,6 +360,7 @@ void TFormMain::NetStartBattle(const TNetStartInfo& AInfo) {
 }
 
 void TFormMain::NetInfoChanged(const TTransportInfo& AInfo) {
+  if (FOnlineTransport && OnlineInfoChanged(AInfo)) return;
   if (FNetLeft) return;
   TBattleScreenState& b = FBattle;
   const bool playing = b.FNetGame;
@@ -438,6 +447,16 @@ void TFormMain::NetLostConnection() {
     return;
   }
   RefreshBattleBars();
+  if (FOnlineTransport) {
+    ShowAsk(
+        QStringLiteral("🌐 Online hra přerušena"),
+        QStringLiteral("Spojení se serverem se nepodařilo obnovit. Dohrát proti AI (bez online "
+                       "výsledku a ELO)?\n(Ano = soupeřovu flotilu převezme AI, Ne = ukončit "
+                       "hru)"),
+        QStringLiteral("Ano"), QStringLiteral("Ne"), [this] { NetResumeAI(); },
+        [this] { EndNetGame(); });
+    return;
+  }
   ShowAsk(
       QStringLiteral("📶 Soupeř se odpojil"),
       QStringLiteral("Dohrát hru proti AI?\n(Ano = jeho flotilu převezme AI, Ne = ukončit hru)"),
@@ -493,6 +512,11 @@ void TFormMain::EndNetGame() {
 }
 
 void TFormMain::NetLeaveAsk() {
+  // Online a running battle is only left by resigning.
+  if (FOnlineTransport && FBattle.FNetGame && !FBattle.FGameOver) {
+    NetResign();
+    return;
+  }
   ShowAsk(QStringLiteral("📶 Síť"), QStringLiteral("Ukončit síťovou hru?"), QStringLiteral("Ano"),
           QStringLiteral("Ne"), [this] {
             if (FNetBattle && !FNetLeft) {
@@ -505,15 +529,24 @@ void TFormMain::NetLeaveAsk() {
 
 void TFormMain::NetResign() {
   if (!FBattle.FNetGame || FBattle.FGameOver) return;
-  ShowAsk(QStringLiteral("🏳️ Vzdát se"),
-          QStringLiteral("Vzdát síťovou bitvu? Soupeř vyhraje a započte se ti prohra."),
-          QStringLiteral("Vzdát"), QStringLiteral("Hrát dál"), [this] {
+  QString ask = QStringLiteral("Vzdát síťovou bitvu? Soupeř vyhraje a započte se ti prohra.");
+  if (FOnlineTransport)
+    ask = FOnlineOppOff >= 0
+              ? Q(Fmt("Soupeř je offline (%d s). Počkej — 2 propadlé tahy za sebou a vyhráváš ty. "
+                      "Přesto vzdát? Započte se ti prohra (i online ELO).",
+                      FOnlineOppOff))
+              : QStringLiteral(
+                    "Vzdát online bitvu? Soupeř vyhraje a započte se ti prohra (i online ELO).");
+  ShowAsk(QStringLiteral("🏳️ Vzdát se"), ask, QStringLiteral("Vzdát"),
+          QStringLiteral("Hrát dál"), [this] {
             TBattleScreenState& b = FBattle;
             if (!b.FNetGame || b.FGameOver || b.FAnimating) return;
             const Byte winner = OtherOwner(b.FLocalSide);
             // The peer hears it as its win, then the goodbye.
             if (FNetBattle) {
-              FNetBattle->Transport().Report(0, FNetBattle->SideOfOwner(winner));
+              // Online the service hears the resignation from the leave itself.
+              if (!FOnlineTransport)
+                FNetBattle->Transport().Report(0, FNetBattle->SideOfOwner(winner));
               FNetLeft = true;
               FNetBattle->Leave("resign");
             }

@@ -214,6 +214,11 @@ QString TfrmResult::TitleText() const {
   return FTitle->text();
 }
 
+void TfrmResult::AppendDesc(const QString& ALine) {
+  if (ALine.isEmpty() || FDesc->text().contains(ALine)) return;
+  FDesc->setText(FDesc->text().isEmpty() ? ALine : FDesc->text() + QLatin1Char('\n') + ALine);
+}
+
 QString TfrmResult::DescText() const {
   return FDesc->text();
 }

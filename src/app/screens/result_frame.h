@@ -39,6 +39,8 @@ class TfrmResult : public QWidget {
   void SetReplay(bool AShow);
   void SetAgainCaption(const QString& ACaption);
   void SetMenuCaption(const QString& ACaption);
+  // One more line under the description (once: a line already there is not repeated).
+  void AppendDesc(const QString& ALine);
 
   bool HasNext() const { return FHasNext; }
   bool HasReplay() const { return FHasReplay; }

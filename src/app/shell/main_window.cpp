@@ -143,10 +143,15 @@ TFormMain::~TFormMain() {
     t->stop();
   if (FBoard) FBoard->ZoomTimer().stop();
   FJobs.StopAll();
-  // The networked game goes before the screens it reports to.
+  // The networked game goes before the screens it reports to; an online transport before
+  // its worker, and nothing the worker posts lands here any more.
+  FOnlineLife.Revoke();
   if (FNetBattle && !FNetLeft) FNetBattle->Leave("close");
+  if (FOnlineWorker) FOnlineWorker->Flush(3000);
   FNetBattle.reset();
   FNetTransport.reset();
+  FOnlineTransport.reset();
+  FOnlineWorker.reset();
   FNet.reset();
   FHooks->SetBackHandler(nullptr);
   if (FScreenOn) FHooks->SetKeepScreenOn(false);
@@ -230,7 +235,12 @@ void TFormMain::CreateFrames() {
   CreateCaptainFrames();
   CreateMenuScreens();
   CreateCampaignView();
-  FResult->OnNext = [this] { CampaignNext(); };
+  FResult->OnNext = [this] {
+    if (OnlineBattle())
+      OnlineUploadReplay();
+    else
+      CampaignNext();
+  };
 
   FVersion = new QLabel(QStringLiteral("v") + Q(kAppVersion), this);
   FVersion->setStyleSheet(QStringLiteral("color: #64748B;"));
@@ -379,8 +389,7 @@ void TFormMain::OnMenuTile(int ATile) {
       ShowHotseatSetup();
       break;
     case 7:
-      // No online lobby yet: the tile opens the local network setup directly.
-      ShowLanSetup();
+      ShowOnline();
       break;
     case 8:
       ShowEditor();
@@ -564,7 +573,10 @@ QString TFormMain::Status() const {
 
 void TFormMain::TrySuspendBattle() {
   if (FNetWaiting) {
-    LanCancel();
+    if (OnlineBattle())
+      OnlineCancelWaiting();
+    else
+      LanCancel();
     return;
   }
   if (FBattle.FNetGame && !FBattle.FGameOver) {
@@ -681,8 +693,11 @@ void TFormMain::CloseResult(bool AAgain) {
   if (FStack->currentIndex() == pgResult) ShowBoardPage();
   // A networked battle is left for good; again means the LAN setup.
   if (FBattle.FNetGame || NetPlayed()) {
+    const bool online = OnlineBattle();
     EndNetGame();
-    if (AAgain)
+    if (online)
+      ShowOnline();
+    else if (AAgain)
       ShowLanSetup();
     else
       ShowMenu();
@@ -762,6 +777,7 @@ bool TFormMain::HandleBackKey(bool ABack) {
   if (CaptainScreensBack()) return true;
   if (CodexBack()) return true;
   if (EditorBack()) return true;
+  if (OnlineBack()) return true;
   if (MenuScreensBack()) return true;
   if (FStack->currentIndex() == pgMenu && FUIMode == 0) return false;
   if (FUIMode == 0) {
@@ -840,7 +856,13 @@ void TFormMain::resizeEvent(QResizeEvent* AEvent) {
 void TFormMain::closeEvent(QCloseEvent* AEvent) {
   // Background work stops before the window goes, so no result finds it half destroyed.
   FJobs.StopAll();
-  if (FNetBattle && !FNetLeft) {
+  if (FOnlineTransport) {
+    if (FBattle.FNetGame && !FBattle.FGameOver)
+      AddLog("Online: zavření aplikace za hry — vzdávám (leave)");
+    ++FNetAutoGen;
+    FNetAutoRunning = false;
+    OnlineLeaveNow("close");
+  } else if (FNetBattle && !FNetLeft) {
     FNetLeft = true;
     FNetBattle->Leave("close");
   }

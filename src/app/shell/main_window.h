@@ -19,12 +19,14 @@
 #include "app/battle_screen/battle_state.h"
 #include "app/battle_screen/hud.h"
 #include "app/board/animation.h"
+#include "app/screens/online_texts.h"
 #include "app/shell/background_jobs.h"
 #include "app/shell/battle_log.h"
 #include "app/shell/message_frame.h"
 #include "app/shell/platform_hooks.h"
 #include "app/tools/map_editor.h"
 #include "battle/battle_session.h"
+#include "net/online_account.h"
 #include "records/profiles.h"
 #include "records/replay.h"
 #include "rules/contract.h"
@@ -58,6 +60,10 @@ struct TSetupMapEntry;
 class TfrmSettings;
 class TSoundPlayer;
 class TfrmResult;
+class TfrmOnline;
+class TOnlineWorker;
+class TOnlineTransport;
+struct TOnlineRebuild;
 class TNetCard;
 class TEmotePanel;
 class TEmoteToast;
@@ -364,6 +370,35 @@ class TFormMain : public QWidget, private IBattleObserver {
   const std::vector<TFoundHost>& FoundHosts() const { return FFoundHosts; }
   const std::string& NetRemoteName() const { return FNetRemoteName; }
 
+  // The online screen (online_flow.cpp): the account, the lists, starting online games and
+  // the waiting card, shared replays. Every service call is a job on the window's one online
+  // worker; answers land on the UI thread only while the window lives and are dropped when
+  // the list or card they were for is gone.
+  void ShowOnline();
+  // The service's address; tests point it at their own service before the first call.
+  void SetOnlineUrl(std::string AUrl);
+  void OnlineAccountClick();
+  // AMode 1 quick play, 2 a game for a friend (AInvite: the call sign invited), 3 join by
+  // ACode, 4 a public game.
+  void OnlineStart(int AMode, const std::string& ACode = {}, const std::string& AInvite = {});
+  void OnlineCancelWaiting();
+  void OnlineOpenList(int AKind, bool ASilent = false);
+  void OnlineListAction(int AIndex, int AButton);
+  void OnlineFriendAdd(const QString& ACallSign);
+  // Fetches a shared replay by its code and saves it into the replay folder.
+  void OnlineFetchReplay(const QString& AText);
+  // Uploads the replay of the online battle just played (the result screen).
+  void OnlineUploadReplay();
+  TfrmOnline* OnlineFrame() const { return FOnline; }
+  bool OnlineBattle() const { return FOnlineTransport != nullptr; }
+  const TOnlineRating& OnlineKnownRating() const { return FOnlineRating; }
+  // The rating line shown on the result screen of an online battle, empty before.
+  const std::string& OnlineEloText() const { return FOnlineEloText; }
+  // The code the last upload got, empty before.
+  const std::string& OnlineReplayCode() const { return FOnlineReplayCode; }
+  // Leaves an online game and waits for the leave to reach the service (at most 3 s).
+  void OnlineLeaveNow(const std::string& AReason);
+
   // The log header written at start-up: "=== Keelwright v… (date) platform kind: … ===".
   static std::string LogHeaderText();
   // The build date as "yyyy-mm-dd".
@@ -464,6 +499,58 @@ class TFormMain : public QWidget, private IBattleObserver {
   void HandScreenToSession();
   // The end as the screen shows it: selection off, the record, the result screen.
   void ShowBattleEnd(const TBattleEnd& AEnd);
+
+  // The online screen and the online battle (online_flow.cpp, online_play.cpp).
+  TOnlineWorker& Online();
+  void CreateOnlineFrame();
+  bool OnlineBack();
+  void OnlineDialog(const TOnlineDialog& ADialog);
+  void OnlineCreateAccount();
+  void OnlineRegister(const std::string& AName, std::int32_t ANum);
+  void OnlineAskRecovery();
+  void OnlineRecover(const std::string& ACode);
+  void OnlineRefreshAccount();
+  void OnlineInboxPoll();
+  void OnlineLobbyPoll();
+  void OnlineLadderPreview();
+  void OnlineWaitingUpdate(const TTransportInfo& AInfo);
+  void OnlineLog(const std::string& ALine);
+  // The online battle: snapshots, the clock, refused actions, the rating line.
+  bool OnlineInfoChanged(const TTransportInfo& AInfo);
+  void OnlineClockTick();
+  // Whether an own action may still go to the service (the clock and the half-turn).
+  bool OnlineActionAllowed();
+  void OnlineOwnExpired();
+  void OnlineRebuild(const TOnlineRebuild& ARebuild);
+  void OnlineShowRating(const TTransportInfo& AInfo);
+  void OnlineBattleStarted(const TNetStartInfo& AInfo);
+  std::unique_ptr<TOnlineWorker> FOnlineWorker;
+  // Dropped before the worker: the window owns both, and the destructor orders them.
+  std::shared_ptr<TOnlineTransport> FOnlineTransport;
+  TLifeToken FOnlineLife;
+  std::string FOnlineUrl;
+  TfrmOnline* FOnline = nullptr;
+  TOnlineRating FOnlineRating;
+  int FOnlineMode = 0;
+  std::string FOnlineInvite;
+  bool FOnlineBotOk = false;
+  int FOnlineTurnSecs = 60;
+  int FOnlineMission = 0;
+  bool FInboxBusy = false, FLobbyBusy = false, FLadderBusy = false;
+  std::int64_t FInviteSeen = 0;
+  std::vector<std::string> FInviteCodes;
+  std::vector<std::string> FListKeys;
+  double FOnlineDeadline = 0, FOnlineSrvNow = 0;
+  QElapsedTimer FOnlineWatch, FOnlineIdle;
+  TPresencePrompt FOnlinePrompt;
+  int FOnlineLeft = -1, FOnlineOppOff = -1;
+  int FOnlineMissedSeen = 0, FOnlineOwnMissedSeen = 0;
+  int FOnlineEloStart = 0;
+  std::string FOnlineEloText;
+  bool FOnlineVoidSeen = false;
+  bool FOnlinePlayed = false;  // the battle on the board was an online one
+  std::string FOnlineOpp;      // the opponent's call sign, for a rematch
+  std::string FOnlineReplayCode;
 
   // Networked play (net_play.cpp), the window's side of the controller.
   friend class TWindowNetHost;

@@ -19,6 +19,8 @@ void RenderResultScreen(TFormMain& w, const std::function<void(const char*)>& AS
 void RenderMenuScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 // net_play.cpp
 void RenderNetScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
+// online_screenshots.cpp
+void RenderOnlineScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 // campaign_screenshots.cpp
 void RenderCampaignScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 // captain_screenshots.cpp
@@ -125,6 +127,7 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
     save("menu");
     RenderMenuScreens(w, save);
     RenderNetScreens(w, save);
+    RenderOnlineScreens(w, save);
     RenderCaptainScreens(w, save);
     RenderCampaignScreens(w, save);
     RenderCodexScreens(w, save);
