@@ -715,7 +715,9 @@ void TFormMain::OnlineFetchReplay(const QString& AText) {
         const std::string line = "\n" + code + " — " + SafePeerName(got.second.Title, 120) + " (" +
                                  SafePeerName(FormatCallSign(got.second.FromCallSign)) + ")";
         AddLog("⬇ Záznamy stažené ze serveru:" + line);
-        ShowInfo(QStringLiteral("⬇ Záznamy"), Q("Staženo do Záznamů:" + line), 0, mkInfo);
+        ShowAsk(QStringLiteral("⬇ Záznamy"), Q("Staženo do Záznamů:" + line),
+                QStringLiteral("▶ Přehrát"), QStringLiteral("Zavřít"),
+                [this, path] { OpenReplayFile(path); });
       });
 }
 

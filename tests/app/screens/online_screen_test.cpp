@@ -273,6 +273,10 @@ TEST_F(OnlineScreen, TwoWindowsQuickMatchAndPlayARatedBattle) {
   EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const std::string& s) {
     return s.find("_" + code + ".json") != std::string::npos;
   }));
+  // The fetched battle plays in the replay viewer.
+  EXPECT_EQ(w2->Msg()->YesCaption(), QStringLiteral("▶ Přehrát"));
+  w2->Msg()->PressYes();
+  EXPECT_TRUE(PumpUntil([&] { return w2->ReplayWatching(); }, 5000));
   w2.reset();
 }
 
