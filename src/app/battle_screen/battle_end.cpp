@@ -256,6 +256,7 @@ void TFormMain::ShowResultScreen(const QString& APicture, const QString& ATitle,
   if (OnlineBattle()) {
     FResult->AppendDesc(Q(OnlineEloText()));
     FResult->SetNext(QStringLiteral("☁ Sdílet záznam"));
+    FResult->SetAgainCaption(QStringLiteral("🔁 Odveta"));
   }
   // The result is a page of its own: the battle's bars stay behind with the board.
   FStack->setCurrentIndex(pgResult);

@@ -45,6 +45,8 @@ void TFormMain::OnlineBattleStarted(const TNetStartInfo& AInfo) {
   FOnlineVoidSeen = false;
   FOnlineReplayCode.clear();
   FOnlineOpp = AInfo.OppName;
+  FOnlineWasHost = AInfo.IsHost;
+  FOnlineOwnOwner = AInfo.LocalOwner == 2 ? 2 : 1;
   FOnlineTimer.start();
 }
 

@@ -53,10 +53,7 @@ void TFormMain::CreateCaptainFrames() {
     FSettingsFromCaptain = true;
     ShowSettings();
   };
-  FCaptain->OnOnline = [this] {
-    ShowInfo(QStringLiteral("🌐 Online"), QStringLiteral("Online účet se teprve chystá."), 2,
-             mkInfo);
-  };
+  FCaptain->OnOnline = [this] { OnlineAccountClick(); };
   FStack->addWidget(FCaptain);
 
   FCaptains = new TfrmCaptains(FStack);
@@ -141,9 +138,7 @@ void TFormMain::ShowCaptainScreen(int AMode) {
         Q(Fmt("AI: %d výher / %d proher\nSíť: %d výher / %d proher\nBonus: %s", p->Wins, p->Losses,
               p->NetWins, p->NetLosses, CaptainBonusText(level)));
     FCaptain->ShowEdit(Q(p->Name), code, p->AvatarIdx, p->Lang, p->PrefFlag, info, stats);
-    FCaptain->SetOnlineText(p->OnlineCallSign.empty()
-                                ? QStringLiteral("🌐 Online účet: nepřihlášen")
-                                : QStringLiteral("🌐 Online: ") + Q(p->OnlineCallSign));
+    FCaptain->SetOnlineText(Q(CaptainOnlineLine(*p, OnlineKnownRating())));
   }
   FStack->setCurrentWidget(FCaptain);
 }
@@ -264,6 +259,8 @@ void TFormMain::CaptainDone(bool AAccepted) {
     }
     if (TPlayerProfile* p = FProfiles.GetActive()) p->PrefFlag = flag;
     SaveProfiles();
+    // A new name or code: the call sign follows it on the service.
+    if (mode != cmNew) OnlineSyncName();
     FFirstRun = false;
     SetCurrentLanguage(FProfiles.CurrentLang() == 1 ? 1 : 0);
     CaptainChanged();

@@ -38,6 +38,13 @@ bool LogWorthy(const std::string& ALine) {
   return true;
 }
 
+// Call signs as typed or shown ("Ana#11", "ana11") name the same account.
+bool SameCallSign(const std::string& A, const std::string& B) {
+  if (A.empty() || B.empty()) return false;
+  return QString::fromStdString(NormalizeCallSign(A))
+             .compare(QString::fromStdString(NormalizeCallSign(B)), Qt::CaseInsensitive) == 0;
+}
+
 struct TListOutcome {
   TOnlineResult R;
   TOnlineList L;
@@ -117,8 +124,11 @@ void TFormMain::CreateOnlineFrame() {
   FOnline->OnReplayCode = [this] { OnlineFetchReplay(FOnline->ReplayCodeText()); };
   FInboxTimer.setInterval(15000);
   connect(&FInboxTimer, &QTimer::timeout, this, [this] { OnlineInboxPoll(); });
+  FInboxTimer.start();
   FLobbyTimer.setInterval(10000);
   connect(&FLobbyTimer, &QTimer::timeout, this, [this] { OnlineLobbyPoll(); });
+  FRematchTimer.setInterval(3000);
+  connect(&FRematchTimer, &QTimer::timeout, this, [this] { OnlineRematchTick(); });
   FOnlineTimer.setInterval(1000);
   connect(&FOnlineTimer, &QTimer::timeout, this, [this] { OnlineClockTick(); });
 }
@@ -133,7 +143,6 @@ void TFormMain::ShowOnline() {
   SetStatus(QStringLiteral("Online — hra přes internet"));
   OnlineInboxPoll();
   OnlineLadderPreview();
-  if (!FInboxTimer.isActive()) FInboxTimer.start();
   if (!FLobbyTimer.isActive()) FLobbyTimer.start();
 }
 
@@ -287,6 +296,34 @@ void TFormMain::OnlineRecover(const std::string& ACode) {
         const TOnlineDialog d = ApplyRecover(FProfiles, o, FOnlineRating, line);
         if (!line.empty()) AddLog(line);
         OnlineRefreshAccount();
+        OnlineDialog(d);
+      });
+}
+
+void TFormMain::OnlineSyncName() {
+  const TPlayerProfile* p = FProfiles.GetActive();
+  if (!p || !HasOnlineAccount(*p) || !NeedsRename(*p)) return;
+  RunOnlineJob(
+      Online(), AppUiQueue(), FOnlineLife.Watch(),
+      [profile = *p](TOnlineClient& c) { return RunRename(c, profile); },
+      [this](TRenameOutcome o) {
+        std::string line;
+        const TOnlineDialog d = ApplyRename(FProfiles, o, line);
+        if (!line.empty()) AddLog(line);
+        OnlineRefreshAccount();
+        if (d.Kind == odOfferFreeNum) {
+          // "Použít": the profile takes the free code, then the name is synchronised again.
+          const std::int32_t num = d.FreeNum;
+          ShowAsk(Q(d.Title), Q(d.Text), QStringLiteral("Použít"), QStringLiteral("Zrušit"),
+                  [this, num] {
+                    TPlayerProfile* now = FProfiles.GetActive();
+                    if (!now) return;
+                    now->NetId = num;
+                    SaveProfiles();
+                    OnlineSyncName();
+                  });
+          return;
+        }
         OnlineDialog(d);
       });
 }
@@ -482,7 +519,8 @@ void TFormMain::OnlineInboxPoll() {
         std::int64_t top = FInviteSeen;
         std::string from;
         for (const TOnlineInvite& i : o.Invites)
-          if (i.GameId > top) {
+          // The awaited rematch partner's invitation is accepted by the rematch, not announced.
+          if (i.GameId > top && !SameCallSign(i.FromCallSign, FRematchPartner)) {
             top = i.GameId;
             from = FormatCallSign(i.FromCallSign);
           }
@@ -597,7 +635,8 @@ void TFormMain::OnlineStart(int AMode, const std::string& ACode, const std::stri
     setup.Bonuses = false;
     setup.HostLvl = CaptainLevelOf(p);
     setup.HostAvatar = p->AvatarIdx;
-    setup.HostOwner = FOnline->HostOwner();
+    setup.HostOwner = FRematchOwner ? FRematchOwner : FOnline->HostOwner();
+    FRematchOwner = 0;
     setup.Rules = RulesFingerprint();
     setup.MapHash = MissionFingerprint(m);
     setup.AppVersion = std::string(kAppVersion);
@@ -636,6 +675,81 @@ void TFormMain::OnlineStart(int AMode, const std::string& ACode, const std::stri
   });
 }
 
+void TFormMain::OnlineRematch() {
+  const std::string partner = FOnlineOpp;
+  if (partner.empty()) return;
+  if (QString::fromStdString(partner).startsWith(QStringLiteral("AIBot"), Qt::CaseInsensitive)) {
+    AddLog("Online: znovu proti AI Botovi — Rychlá hra");
+    OnlineStart(omQuick);
+    return;
+  }
+  const std::string shown = SafePeerName(FormatCallSign(partner));
+  if (FOnlineWasHost) {
+    AddLog("Online: odveta — pozvánka pro " + shown + " (strany prohozené)");
+    FRematchOwner = FOnlineOwnOwner == 1 ? 2 : 1;
+    OnlineStart(omFriend, {}, partner);
+    return;
+  }
+  AddLog("Online: odveta — čekám na pozvánku od " + shown);
+  FRematchPartner = partner;
+  FRematchDeadline = FClock.elapsed() + 60000;
+  TWaitingCard card;
+  card.Title = "🔁 Odveta";
+  card.Text =
+      Fmt("Čekám na pozvánku od %s — odvetu zakládá ten, kdo zakládal minulou hru (nejvýš "
+          "1 min).",
+          shown);
+  FOnline->ShowWaiting(card);
+  FRematchTimer.start();
+}
+
+void TFormMain::OnlineRematchTick() {
+  if (FRematchPartner.empty() || !FOnline || !FOnline->WaitingShown() || FBattle.FNetGame ||
+      FNetWaiting) {
+    FRematchTimer.stop();
+    return;
+  }
+  const std::string shown = SafePeerName(FormatCallSign(FRematchPartner));
+  if (FClock.elapsed() > FRematchDeadline) {
+    FRematchPartner.clear();
+    FRematchTimer.stop();
+    FOnline->HideWaiting();
+    AddLog("Online: odveta — pozvánka nepřišla");
+    ShowInfo(QStringLiteral("🔁 Odveta"),
+             Q(shown + " odvetu nezaložil — zkus ⚡ Hrát, nebo ho pozvi z 👥 Přátel."), 0, mkInfo);
+    return;
+  }
+  const TPlayerProfile* p = FProfiles.GetActive();
+  if (FRematchBusy || !p || !HasOnlineAccount(*p)) return;
+  FRematchBusy = true;
+  RunOnlineJob(
+      Online(), AppUiQueue(), FOnlineLife.Watch(),
+      [token = p->OnlineToken](TOnlineClient& c) {
+        c.Token = token;
+        TListOutcome o;
+        std::vector<TOnlineGameBrief> games;
+        o.R = c.Inbox(o.Invites, games);
+        return o;
+      },
+      [this](TListOutcome o) {
+        FRematchBusy = false;
+        if (!o.R.Ok || FRematchPartner.empty() || !FOnline || !FOnline->WaitingShown()) return;
+        const TOnlineOwnBuild own = OwnOnlineBuild();
+        for (const TOnlineInvite& i : o.Invites) {
+          if (!SameCallSign(i.FromCallSign, FRematchPartner) || i.Rules != own.Rules ||
+              i.MapHash != own.MapHash)
+            continue;
+          const std::string from = SafePeerName(FormatCallSign(FRematchPartner));
+          FRematchPartner.clear();
+          FRematchTimer.stop();
+          FOnline->HideWaiting();
+          AddLog("Online: odveta — přijímám pozvánku od " + from);
+          OnlineStart(omCode, i.Code);
+          return;
+        }
+      });
+}
+
 void TFormMain::OnlineWaitingUpdate(const TTransportInfo& AInfo) {
   if (!FOnline || !FNetWaiting) return;
   FOnline->ShowWaiting(WaitingCardFor(static_cast<TOnlineMode>(FOnlineMode), FOnlineInvite,
@@ -645,6 +759,8 @@ void TFormMain::OnlineWaitingUpdate(const TTransportInfo& AInfo) {
 
 void TFormMain::OnlineCancelWaiting() {
   if (FOnline) FOnline->HideWaiting();
+  FRematchPartner.clear();
+  FRematchTimer.stop();
   FNetWaiting = false;
   if (FNetBattle && FOnlineTransport && !FBattle.FNetGame) {
     FNetLeft = true;

@@ -235,6 +235,7 @@ void TFormMain::CreateFrames() {
   CreateCaptainFrames();
   CreateMenuScreens();
   CreateCampaignView();
+  CreateOnlineFrame();
   FResult->OnNext = [this] {
     if (OnlineBattle())
       OnlineUploadReplay();
@@ -695,9 +696,10 @@ void TFormMain::CloseResult(bool AAgain) {
   if (FBattle.FNetGame || NetPlayed()) {
     const bool online = OnlineBattle();
     EndNetGame();
-    if (online)
+    if (online) {
       ShowOnline();
-    else if (AAgain)
+      if (AAgain) OnlineRematch();
+    } else if (AAgain)
       ShowLanSetup();
     else
       ShowMenu();

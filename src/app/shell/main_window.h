@@ -378,10 +378,15 @@ class TFormMain : public QWidget, private IBattleObserver {
   // The service's address; tests point it at their own service before the first call.
   void SetOnlineUrl(std::string AUrl);
   void OnlineAccountClick();
+  // After the captain's name or code changed: the call sign is renamed on the service.
+  void OnlineSyncName();
   // AMode 1 quick play, 2 a game for a friend (AInvite: the call sign invited), 3 join by
   // ACode, 4 a public game.
   void OnlineStart(int AMode, const std::string& ACode = {}, const std::string& AInvite = {});
   void OnlineCancelWaiting();
+  // "🔁 Odveta" on an online result: the last host invites with the fleets swapped, the last
+  // guest waits up to a minute for that invitation and accepts it; against a bot, quick play.
+  void OnlineRematch();
   void OnlineOpenList(int AKind, bool ASilent = false);
   void OnlineListAction(int AIndex, int AButton);
   void OnlineFriendAdd(const QString& ACallSign);
@@ -551,6 +556,13 @@ class TFormMain : public QWidget, private IBattleObserver {
   bool FOnlinePlayed = false;  // the battle on the board was an online one
   std::string FOnlineOpp;      // the opponent's call sign, for a rematch
   std::string FOnlineReplayCode;
+  bool FOnlineWasHost = false;
+  Byte FOnlineOwnOwner = 1;
+  Byte FRematchOwner = 0;       // the host's fleet of the rematch being started, 0 none
+  std::string FRematchPartner;  // awaited invitation's sender, empty none
+  qint64 FRematchDeadline = 0;
+  bool FRematchBusy = false;
+  void OnlineRematchTick();
 
   // Networked play (net_play.cpp), the window's side of the controller.
   friend class TWindowNetHost;

@@ -9,6 +9,7 @@
 #include "app/codex/codex_frame.h"
 #include "app/screens/about_frame.h"
 #include "app/screens/menu_frame.h"
+#include "app/screens/online_frame.h"
 #include "app/screens/news_frame.h"
 #include "app/screens/pic_tile.h"
 #include "app/screens/setup_frame.h"
@@ -161,7 +162,7 @@ TEST_F(Menu, TilesOpenTheirScreens) {
   const TCase cases[] = {
       {5, W->Setup(), nullptr},
       {6, W->Setup(), nullptr},
-      {7, W->Setup(), nullptr},
+      {7, W->OnlineFrame(), nullptr},
       {9, W->About(), nullptr},
   };
   for (const TCase& c : cases) {
@@ -200,7 +201,9 @@ TEST_F(Menu, TilesOpenTheirScreens) {
   W->OnMenuTile(6);
   EXPECT_EQ(W->Setup()->Mode(), 1);
   EXPECT_EQ(W->Battle().FSetupSrc, 2);
+  // The local network is one of the online screen's choices.
   W->OnMenuTile(7);
+  W->OnlineFrame()->OnWifi();
   EXPECT_EQ(W->Setup()->Mode(), 2);
   EXPECT_EQ(W->Setup()->Selected(), 7);
   EXPECT_TRUE(W->Setup()->InfoText().startsWith(QString("Založíš bitvu na své WiFi")));
