@@ -100,6 +100,29 @@ class OnlineScreen : public testing::TWindowTest {
     }
   }
 
+  // A second captain's window on the same service; it shares the documents folder and keeps
+  // its own captain.
+  std::unique_ptr<TFormMain> SecondWindow() {
+    auto w2 = std::make_unique<TFormMain>();
+    w2->resize(800, 600);
+    w2->show();
+    Pump();
+    w2->SetOnlineUrl(Service.Url());
+    w2->Profiles().SetActive(w2->Profiles().AddPlayer("Korzár", 0, 1200, 0, false, 0, false));
+    return w2;
+  }
+
+  // Both press "⚡ Hrát": the first waits, the second joins, both battles open.
+  static bool QuickMatch(TFormMain& A, TFormMain& B) {
+    A.OnlineStart(1);
+    if (!PumpUntil(
+            [&] { return A.OnlineFrame()->WaitingText().startsWith(QStringLiteral("Čekám")); },
+            10000))
+      return false;
+    B.OnlineStart(1);
+    return PumpUntil([&] { return A.Battle().FNetGame && B.Battle().FNetGame; }, 20000);
+  }
+
   TServiceProcess Service;
 };
 
@@ -185,13 +208,7 @@ TEST_F(OnlineScreen, RefusedAnswersShowTheClientsMessageAndChangeNothing) {
 }
 
 TEST_F(OnlineScreen, TwoWindowsQuickMatchAndPlayARatedBattle) {
-  // The second captain's window shares the documents folder; each keeps its own captain.
-  auto w2 = std::make_unique<TFormMain>();
-  w2->resize(800, 600);
-  w2->show();
-  Pump();
-  w2->SetOnlineUrl(Service.Url());
-  w2->Profiles().SetActive(w2->Profiles().AddPlayer("Korzár", 0, 1200, 0, false, 0, false));
+  auto w2 = SecondWindow();
   ASSERT_EQ(w2->Profiles().CurrentName(), "Korzár");
   Register(*W);
   Register(*w2);
@@ -278,6 +295,46 @@ TEST_F(OnlineScreen, TwoWindowsQuickMatchAndPlayARatedBattle) {
   w2->Msg()->PressYes();
   EXPECT_TRUE(PumpUntil([&] { return w2->ReplayWatching(); }, 5000));
   w2.reset();
+}
+
+}  // namespace
+}  // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(OnlineScreen, RematchSwapsTheFleetsBetweenTheSameCaptains) {
+  auto w2 = SecondWindow();
+  Register(*W);
+  Register(*w2);
+  ASSERT_TRUE(QuickMatch(*W, *w2)) << W->Log().Text();
+  const Byte first = W->Battle().FLocalSide;
+  CloseMessages(*W);
+  CloseMessages(*w2);
+  W->NetResign();
+  W->Msg()->PressYes();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        CloseMessages(*w2);
+        return W->CurrentPage() == pgResult && w2->CurrentPage() == pgResult;
+      },
+      20000))
+      << w2->Log().Text();
+  EXPECT_EQ(W->Result()->TitleText().isEmpty(), false);
+
+  // The guest waits for the invitation, the host sends it; the guest takes it by itself.
+  w2->CloseResult(true);
+  EXPECT_EQ(w2->OnlineFrame()->WaitingTitle(), QStringLiteral("🔁 Odveta"));
+  W->CloseResult(true);
+  ASSERT_TRUE(PumpUntil([&] { return W->Battle().FNetGame && w2->Battle().FNetGame; }, 20000))
+      << W->Log().Text() << w2->Log().Text();
+  EXPECT_NE(W->Battle().FLocalSide, first) << "the fleets are swapped";
+  EXPECT_NE(W->Battle().FLocalSide, w2->Battle().FLocalSide);
+  EXPECT_NE(w2->Log().Text().find("Online: odveta — přijímám pozvánku od"), std::string::npos);
+  EXPECT_EQ(w2->Log().Text().find("Online: pozvánka od"), std::string::npos)
+      << "the awaited invitation is not announced";
+  W->OnlineLeaveNow("end");
+  w2->OnlineLeaveNow("end");
 }
 
 }  // namespace
