@@ -37,6 +37,8 @@ void RenderResultScreen(TFormMain& w, const std::function<void(const char*)>& AS
   while (w.CurrentPage() != pgResult && t.elapsed() < 5000)
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   if (w.CurrentPage() == pgResult) ASave("result");
+  // The screens shot after this one expect the built-in missions again.
+  b.FCustomActive = false;
 }
 
 }  // namespace kel
