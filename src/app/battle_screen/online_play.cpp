@@ -166,7 +166,9 @@ void TFormMain::OnlineClockTick() {
   const int left = info.Status == gsRunning ? OnlineSecondsLeft(FOnlineDeadline, FOnlineSrvNow,
                                                                 FOnlineWatch.elapsed(), own)
                                             : -1;
-  if (own && FOnlinePrompt.Due(info.TurnSeconds, FOnlineIdle.elapsed(), left, FNetAutoLvl > 0))
+  const bool busy = FMsg->isVisible() || CurrentPage() != pgGame;
+  if (own &&
+      FOnlinePrompt.Due(info.TurnSeconds, FOnlineIdle.elapsed(), left, FNetAutoLvl > 0, busy))
     ShowInfo(QStringLiteral("⏳ Jsi tam?"),
              Q(Fmt("Zbývá %d s — pak tah propadne (2 propadlé za sebou = prohra).", left)), 0,
              mkWarning);

@@ -37,10 +37,10 @@ bool OnlineTooLate(double ADeadline, double AServerNow, std::int64_t AWatchMs) {
   return ADeadline > 0 && RawLeft(ADeadline, AServerNow, AWatchMs) <= 3;
 }
 
-bool TPresencePrompt::Due(int ATurnSeconds, std::int64_t AIdleMs, int ASecondsLeft,
-                          bool AAutopilot) {
+bool TPresencePrompt::Due(int ATurnSeconds, std::int64_t AIdleMs, int ASecondsLeft, bool AAutopilot,
+                          bool ABusy) {
   const int threshold = std::min(ATurnSeconds / 2, 30);
-  if (Asked || AAutopilot || ASecondsLeft < 0 || threshold <= 0) return false;
+  if (Asked || ABusy || AAutopilot || ASecondsLeft < 0 || threshold <= 0) return false;
   if (AIdleMs / 1000 < threshold) return false;
   Asked = true;
   return true;

@@ -24,8 +24,10 @@ struct TPresencePrompt {
   bool Asked = false;
   // A new own half-turn.
   void Reset() { Asked = false; }
-  // True once when the prompt is due now.
-  bool Due(int ATurnSeconds, std::int64_t AIdleMs, int ASecondsLeft, bool AAutopilot);
+  // True once when the prompt is due now. While ABusy (another message or page is in front)
+  // it waits and stays due, so it never queues up behind a question that may end the battle.
+  bool Due(int ATurnSeconds, std::int64_t AIdleMs, int ASecondsLeft, bool AAutopilot,
+           bool ABusy = false);
 };
 
 // The opponent's absence as the screen counts it: -1 (online) below 30 s.

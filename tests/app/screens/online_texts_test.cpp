@@ -76,6 +76,10 @@ TEST(OnlineTexts, PresencePromptOncePerHalfTurnAfterHalfTheTimeAtMost30s) {
     }
     p.Reset();
     EXPECT_EQ(p.Due(c.TurnSeconds, c.IdleMs, c.Left, c.Auto), c.Due) << "after a new half-turn";
+    // Behind another message (the resign question, say) it waits instead of queueing up.
+    p.Reset();
+    EXPECT_FALSE(p.Due(c.TurnSeconds, c.IdleMs, c.Left, c.Auto, true)) << "busy";
+    EXPECT_EQ(p.Due(c.TurnSeconds, c.IdleMs, c.Left, c.Auto), c.Due) << "once free";
   }
 }
 
