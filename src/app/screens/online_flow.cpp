@@ -12,6 +12,7 @@
 #include "app/screens/menu_frame.h"
 #include "app/screens/online_frame.h"
 #include "app/screens/online_lists.h"
+#include "app/screens/online_texts.h"
 #include "app/shell/main_window.h"
 #include "app/shell/qt_ui_queue.h"
 #include "battle/game_over.h"
@@ -144,6 +145,21 @@ void TFormMain::ShowOnline() {
   OnlineInboxPoll();
   OnlineLadderPreview();
   if (!FLobbyTimer.isActive()) FLobbyTimer.start();
+  // A game older than the service's minimum hears so at once, not at its first start.
+  RunOnlineJob(
+      Online(), AppUiQueue(), FOnlineLife.Watch(), [](TOnlineClient& c) { return c.AppInfo(); },
+      [this](TOnlineResult r) {
+        const bool forced = r.Err == oeUpdateRequired;
+        if (!r.Ok && !forced) return;
+        const std::string own(kAppVersion);
+        AddLog(Fmt("Online: server min. verze „%s“, ty v%s", r.MinVer, own));
+        const std::string text = OnlineVersionText(r.MinVer, own, forced);
+        if (text.empty() || !FOnline || FStack->currentWidget() != FOnline) return;
+        AddLog("Online: " + text);
+        // No store link for this platform: back to the menu with the text.
+        ShowMenu();
+        ShowInfo(QStringLiteral("⬆ Aktualizuj hru"), Q(text), 0, mkWarning);
+      });
 }
 
 bool TFormMain::OnlineBack() {

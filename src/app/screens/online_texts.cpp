@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/battle_screen/net_texts.h"
 #include "rules/format.h"
 
 namespace kel {
@@ -115,6 +116,17 @@ std::string OnlineSummary(int AMissionId, int APace, int AHostOwner) {
 
 int RetryMinutes(int ARetryAfterS) {
   return std::max(1, (std::max(0, ARetryAfterS) + 59) / 60);
+}
+
+std::string OnlineVersionText(const std::string& AMin, const std::string& AOwn, bool AForced) {
+  const bool old = !AMin.empty() && CompareVersions(AOwn, AMin) < 0;
+  if (!AForced && !old) return {};
+  if (!AMin.empty())
+    return Fmt(
+        "Online hraje jen verze v%s a novější, ty máš v%s.\nAktualizuj hru — do té doby "
+        "hraj proti AI.",
+        AMin, AOwn);
+  return Fmt("Server odmítl starou verzi hry (v%s). Aktualizuj hru.", AOwn);
 }
 
 }  // namespace kel

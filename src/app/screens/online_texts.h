@@ -33,6 +33,11 @@ struct TPresencePrompt {
 // The opponent's absence as the screen counts it: -1 (online) below 30 s.
 int OppOfflineSeconds(int ALastSeenS);
 
+// The online screen's version check: the text that sends a game older than the service's
+// minimum AMin back to the menu, empty when AOwn may play. AForced: the service has refused
+// this version already (then a text even without a minimum).
+std::string OnlineVersionText(const std::string& AMin, const std::string& AOwn, bool AForced);
+
 // At most one emote per 3 s.
 class TEmoteThrottle {
  public:

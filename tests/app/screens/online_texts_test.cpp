@@ -83,6 +83,32 @@ TEST(OnlineTexts, PresencePromptOncePerHalfTurnAfterHalfTheTimeAtMost30s) {
   }
 }
 
+TEST(OnlineTexts, VersionCheckSendsOnlyOlderGamesBack) {
+  const std::string below =
+      "Online hraje jen verze v0.12.0 a novější, ty máš v0.11.9g.\nAktualizuj hru — do té doby "
+      "hraj proti AI.";
+  struct TCase {
+    const char* Min;
+    const char* Own;
+    bool Forced;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {"", "0.11.9g", false, ""},         // no minimum
+      {"0.11.9g", "0.11.9g", false, ""},  // the minimum itself plays
+      {"0.11.9", "0.11.9g", false, ""},   // a suffix is newer
+      {"0.11.10", "0.11.9g", false,
+       std::string("Online hraje jen verze v0.11.10 a novější, ty "
+                   "máš v0.11.9g.\nAktualizuj hru — do té doby hraj "
+                   "proti AI.")},  // numbers, not letters
+      {"0.12.0", "0.11.9g", false, below},
+      {"0.12.0", "0.11.9g", true, below},
+      {"", "0.11.9g", true, "Server odmítl starou verzi hry (v0.11.9g). Aktualizuj hru."},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(OnlineVersionText(c.Min, c.Own, c.Forced), c.Text) << c.Min << " / " << c.Forced;
+}
+
 TEST(OnlineTexts, AbsenceEmotesAndTheRatingLine) {
   EXPECT_EQ(OppOfflineSeconds(-1), -1);
   EXPECT_EQ(OppOfflineSeconds(29), -1);
