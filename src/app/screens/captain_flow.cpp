@@ -10,6 +10,7 @@
 #include "app/battle_screen/hud.h"
 #include "app/board/assets.h"
 #include "app/board/board_view.h"
+#include "app/guide/guide_overlay.h"
 #include "app/screens/captain_frame.h"
 #include "app/screens/captains_frame.h"
 #include "app/screens/menu_frame.h"
@@ -429,6 +430,10 @@ void TFormMain::ApplyScreenCrop() {
     FVersion->move(area.right() + 1 - FVersion->width() - 6,
                    area.bottom() + 1 - FVersion->height() - 2);
     FVersion->raise();
+  }
+  if (FGuide) {
+    FGuide->Place(area);
+    if (FGuide->isVisible()) FGuide->raise();
   }
   if (FMsg) FMsg->raise();
   UpdateScreenInfo();

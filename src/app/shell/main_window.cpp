@@ -248,6 +248,9 @@ void TFormMain::CreateFrames() {
   FVersion->setFont(SizedFont(11, false));
   FVersion->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+  // The guide lies over the screens, under the message frame.
+  CreateGuide();
+
   // The message frame lies over everything; hidden until a message comes.
   FMsg = new TfrmMessage(this);
   FMsg->hide();

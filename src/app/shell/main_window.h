@@ -35,6 +35,7 @@
 class QKeyEvent;
 class QLabel;
 class QPainter;
+class QRectF;
 class QStackedWidget;
 
 namespace kel {
@@ -58,6 +59,7 @@ class TfrmBattleSetup;
 class TKelListView;
 struct TSetupMapEntry;
 class TfrmSettings;
+class TGuideOverlay;
 class TSoundPlayer;
 class TfrmResult;
 class TfrmOnline;
@@ -404,6 +406,39 @@ class TFormMain : public QWidget, private IBattleObserver {
   // Leaves an online game and waits for the leave to reach the service (at most 3 s).
   void OnlineLeaveNow(const std::string& AReason);
 
+  // The guide (guide/): the parrot's overlay and the window's side of it.
+  TGuideOverlay* Guide() const { return FGuide; }
+  // Anchors and camera (guide_anchors.cpp): a key as a rectangle in the overlay's
+  // coordinates (false when nothing visible names it), the camera moved for a step.
+  bool GuideAnchorRect(const std::string& AKey, QRectF& ARect);
+  std::vector<THexCoord> GuideHexes(std::string_view AList) const;
+  void GuideFocus(const std::string& AKey);
+  void FitHexes(const std::vector<THexCoord>& AHexes);
+  void PanToHex(const THexCoord& AHex, double AY);
+  // Tours (guide_tours.cpp): which tour starts when, the questions and the training gate.
+  void WelcomeCheck();
+  void StartWelcome();
+  void GuideFinished(bool ACompleted);
+  void AskSettingsTour();
+  void OpenWelcomeSettings();
+  void AskTraining();
+  // True when the gate holds the battle start AThen back to offer the training first.
+  bool TrainingGate(TProc AThen);
+  // Trainings (guide_training.cpp).
+  void PickTraining();
+  void StartTraining();
+  void StartShipTraining();
+  // The battle training's extra pirate, before the player's turn begins.
+  void TrainingReinforceTurn();
+  // A board click on AHex is taken now (always outside a battle lesson).
+  bool LessonAllowsHexNow(const THexCoord& AHex) const;
+  // The battle lesson runs: the guide is active with the set key "battle".
+  bool BattleLesson() const;
+  // Tells the guide what the player did, when it runs.
+  void GuideNotify(const std::string& AEvent);
+  bool TrainingActive() const { return FTrainingActive; }
+  bool ShipTrainingActive() const { return FShipTrain; }
+
   // The log header written at start-up: "=== Keelwright v… (date) platform kind: … ===".
   static std::string LogHeaderText();
   // The build date as "yyyy-mm-dd".
@@ -418,6 +453,19 @@ class TFormMain : public QWidget, private IBattleObserver {
   void closeEvent(QCloseEvent*) override;
 
  private:
+  // The guide's overlay and the tours' state (guide/).
+  TGuideOverlay* FGuide = nullptr;
+  void CreateGuide();
+  std::string FWelcomeDone;  // the captain welcomed since start-up
+  bool FGuideSolo = false;   // the welcome was started from the settings and leads nowhere
+  int FAskKind = 0;          // 0 none, 1 the settings tour, 2 the training, 3 the gate
+  TProc FGateThen;           // the battle start held back by the gate
+  int FWelcomeChain = 0;     // 1 while the settings were opened by the welcome chain
+  bool FTrainingActive = false;
+  bool FShipTrain = false;
+  bool FTrainPirate2 = false;
+  bool FMassacreTold = false;
+
   // Start-up, in order.
   void LoadCaptains();
   void CreateFrames();
