@@ -15,6 +15,10 @@ void TFormMain::CreateGuide() {
   FGuide->OnFinished = [this](bool ACompleted) { GuideFinished(ACompleted); };
 }
 
+bool TFormMain::MenuAnchorRect(const std::string&, QRectF&) {
+  return false;
+}
+
 void TFormMain::WelcomeCheck() {}
 void TFormMain::StartWelcome() {}
 void TFormMain::GuideFinished(bool) {}

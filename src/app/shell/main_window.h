@@ -411,6 +411,8 @@ class TFormMain : public QWidget, private IBattleObserver {
   // Anchors and camera (guide_anchors.cpp): a key as a rectangle in the overlay's
   // coordinates (false when nothing visible names it), the camera moved for a step.
   bool GuideAnchorRect(const std::string& AKey, QRectF& ARect);
+  // The menu's and the settings' keys ("tile:", "set:"); part of GuideAnchorRect.
+  bool MenuAnchorRect(const std::string& AKey, QRectF& ARect);
   std::vector<THexCoord> GuideHexes(std::string_view AList) const;
   void GuideFocus(const std::string& AKey);
   void FitHexes(const std::vector<THexCoord>& AHexes);
