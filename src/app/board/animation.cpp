@@ -8,6 +8,7 @@
 #include "app/battle_screen/planning.h"
 #include "app/board/animation.h"
 #include "app/board/board_view.h"
+#include "app/guide/guide_overlay.h"
 #include "app/shell/main_window.h"
 #include "app/shell/sound.h"
 #include "rules/catalog.h"
@@ -105,6 +106,8 @@ void TFormMain::StartAnimation(int AUnit, const std::vector<THexCoord>& ARoute, 
   a.Gen = FBattleGen;
   a.Ticks = 0;
   b.FAnimating = true;
+  // The guide's dim layer would hide the move it talks about.
+  if (FGuide) FGuide->SetQuiet(true);
   FAnimTimer.start();
   Repaint();
 }
@@ -194,6 +197,7 @@ void TFormMain::ResetAnimation() {
   FAnimTimer.stop();
   b.FAnimating = false;
   b.FAnimUnit = -1;
+  if (FGuide) FGuide->SetQuiet(false);
   a.Path.clear();
   a.ShotHex = {-1, -1};
   a.ShotAlpha = 0;

@@ -7,10 +7,13 @@
 #include <QRectF>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/guide/guide_steps.h"
+
+class QPainter;
 
 namespace kel {
 
@@ -69,6 +72,35 @@ class TGuideOverlay : public QWidget {
   QString BodyText() const;
   // The panel in the overlay's coordinates.
   QRectF PanelRect() const;
+  double PanelHeight() const { return FPanelH; }
+  // The panel's parts as shown now (tests): whether each is shown and its text.
+  bool NextShown() const;
+  bool SkipShown() const;
+  bool CounterShown() const;
+  bool WaitShown() const;
+  bool CheckShown() const;
+  QString NextCaption() const;
+  QString SkipCaption() const;
+  QString CounterText() const;
+  QString WaitText() const;
+  QString CheckText() const;
+  // The dim layer takes clicks (otherwise they reach the window under it).
+  bool DimTakesClicks() const;
+  int NudgeTicks() const { return FNudge; }
+  bool HandOn() const { return FHandOn; }
+  QRectF HandRect() const { return FHandRect; }
+  QPointF ArrowFrom() const { return FArrowA; }
+  QPointF ArrowTo() const { return FArrowB; }
+  // The widget holding the panel, the portrait and the buttons (a sibling above the dim).
+  QWidget* PanelWidget() const;
+  QWidget* NextButton() const;
+  QWidget* SkipButton() const;
+  QWidget* CloseButton() const;
+  QWidget* CheckLine() const;
+  // The cropped portrait; null until one is set.
+  QPixmap Medal() const;
+  // One animation tick, as the 60 ms timer runs it.
+  void TimerTick();
 
   // Anchor key -> rectangle in the overlay's coordinates; false when nothing visible.
   std::function<bool(const std::string&, QRectF&)> OnResolveAnchor;
@@ -77,9 +109,29 @@ class TGuideOverlay : public QWidget {
   // A tour ended; true only when its last step was passed.
   std::function<void(bool)> OnFinished;
 
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  bool event(QEvent*) override;
+
  private:
   struct TParts;  // the panel's widgets and the animation timer
   std::unique_ptr<TParts> FParts;
+  friend class TGuidePanelHost;
+
+  void ShowStep();
+  void ResolveSpot();
+  void LayoutPanel();
+  double MeasurePanelHeight() const;
+  void PaintDim(QPainter& ACanvas);
+  void PaintHand(QPainter& ACanvas);
+  void PaintNudge(QPainter& ACanvas);
+  void PaintPanel(QPainter& ACanvas);
+  unsigned AccentColor() const;
+  void SetDimTakesClicks(bool ATakes);
+  void RefreshCheckText();
+  void KeepPanelAbove();
 
   std::vector<TGuideStep> FSteps;
   int FIdx = 0;
