@@ -86,7 +86,8 @@ void TFormMain::btnAIVsAIClick() {
 void TFormMain::MaybeAutoFinish() {
   TBattleScreenState& b = FBattle;
   if (b.FAutoFinish || b.FGameOver || b.FAIvsAI || b.FNetGame || b.FHotseat || b.FShipLab ||
-      b.FCurrentMissionId == TrainingMissionId || b.FCurrentMissionId == ShipTrainingMissionId)
+      FTrainingActive || FShipTrain || BattleLesson() || b.FCurrentMissionId == TrainingMissionId ||
+      b.FCurrentMissionId == ShipTrainingMissionId)
     return;
   HandScreenToSession();
   if (b.FLocalSide != 1 || !FSession->AutoFinishDue()) return;

@@ -6,6 +6,8 @@
 
 #include "app/battle_screen/battle_end.h"
 #include "app/board/assets.h"
+#include "app/guide/guide_lesson.h"
+#include "app/guide/guide_overlay.h"
 #include "app/screens/result_frame.h"
 #include "app/shell/main_window.h"
 #include "records/state_hash.h"
@@ -134,6 +136,18 @@ void TFormMain::ShowGameOver(const TEndGameDecision& ADecision) {
     sub = b.FEndNote;
     b.FEndNote.clear();
   }
+  // The trainings end with the guide's own words; the battle training's win is kept.
+  if (ADecision.Kind == egYouWin && FShipTrain) {
+    title = "🏆 " + LangText("guide.ships.win.title");
+    sub = LangText("guide.ships.win.text");
+  } else if (ADecision.Kind == egYouWin && FTrainingActive) {
+    title = "🏆 " + LangText("guide.train.win.title");
+    sub = LangText("guide.train.win.text");
+    if (TPlayerProfile* p = FProfiles.GetActive()) {
+      p->PrefGuide = FlagsAfterTrainingWon(p->PrefGuide);
+      SaveProfiles();
+    }
+  }
   const bool decided = ADecision.Kind == egYouWin || ADecision.Kind == egYouLose;
   const bool campWon = ADecision.Kind == egYouWin || (FEndSpectator && w == 1);
   if (b.FCampIdx >= 0 && !b.FNetGame && campWon) {
@@ -203,6 +217,7 @@ void TFormMain::ShowResultScreen(const QString& APicture, const QString& ATitle,
                                  const QString& ASubtitle) {
   TBattleScreenState& b = FBattle;
   ReplayFinish(ATitle.toStdString(), ASubtitle.toStdString());
+  if (FGuide) FGuide->Stop(false);
 
   const TPlayerProfile* cap = FProfiles.GetActive();
   const QString capName = Q(FProfiles.CurrentName());

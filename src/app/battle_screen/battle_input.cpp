@@ -7,6 +7,8 @@
 #include "app/battle_screen/hud.h"
 #include "app/battle_screen/planning.h"
 #include "app/board/board_view.h"
+#include "app/guide/guide_lesson.h"
+#include "app/guide/guide_overlay.h"
 #include "app/shell/main_window.h"
 #include "app/shell/sound.h"
 #include "net/net_battle.h"
@@ -14,6 +16,7 @@
 #include "rules/catalog.h"
 #include "rules/format.h"
 #include "rules/gunnery.h"
+#include "rules/lang.h"
 
 namespace kel {
 
@@ -50,7 +53,12 @@ void TFormMain::BoardClick(const THexCoord& AHex, Qt::MouseButton AButton) {
   }
   if (AButton != Qt::LeftButton || !TakesClicks()) return;
   if (b.FFleetMode) {
-    FleetCommand(AHex);
+    if (!(Guide() && Guide()->Active() && Guide()->Pending())) FleetCommand(AHex);
+    return;
+  }
+  // The battle lesson takes only the hexes its step names.
+  if (!LessonAllowsHexNow(AHex)) {
+    SetStatus(QStringLiteral("🦜 ") + QString::fromStdString(LangText("guide.only")));
     return;
   }
   const TSimState& st = b.FState;
@@ -71,6 +79,7 @@ void TFormMain::BoardClick(const THexCoord& AHex, Qt::MouseButton AButton) {
                               : " — Vybrána loď k manévru"),
               Fmt("Vybrána: %s · %d AP", TypeName(*ship), ship->Move));
     Repaint();
+    GuideNotify("select");
     return;
   }
 
@@ -90,6 +99,7 @@ void TFormMain::BoardClick(const THexCoord& AHex, Qt::MouseButton AButton) {
                 Fmt("%s · %d/%d HP", TypeName(*ship), ship->HP, ship->MaxHP));
     }
     Repaint();
+    if (ship) GuideNotify("inspect");
     return;
   }
 
@@ -148,6 +158,15 @@ void TFormMain::PlanClick(const THexCoord& AHex, const std::string& ADesc) {
   // route with a gap is never planned.
   std::vector<THexCoord> route;
   if (reach && u < 0) route = PathFromSelected(b, AHex);
+  // The lesson's drag step reshapes the straight route through the hex its arrow starts
+  // from; the cheapest route may already bend the other way.
+  if (reach && u < 0 && BattleLesson() && Guide()->StepKey() == "fr_plan" &&
+      AHex == LessonPlanHex) {
+    std::vector<THexCoord> straight = FindPath(st, sel.Pos, LessonDragFrom, b.FSelected);
+    straight.push_back(AHex);
+    if (RouteIsSailable(st, straight, b.FSelected) && b.RouteStepCost(straight) <= sel.Move)
+      route = std::move(straight);
+  }
   if (reach && u < 0 && RouteIsSailable(st, route, b.FSelected)) {
     plan = std::move(route);
     b.FPlannedEndFacing =
@@ -158,6 +177,7 @@ void TFormMain::PlanClick(const THexCoord& AHex, const std::string& ADesc) {
             "pro plavbu",
             ADesc, AHex.Q, AHex.R, DirectionName(b.FPlannedEndFacing), c, sel.Move, a, FireHint(a)),
         Fmt("Plavba sem: %d AP, zbude %d", c, a));
+    GuideNotify("plan");
   } else if (u >= 0) {
     const TUnit& other = st.Units[static_cast<size_t>(u)];
     b.FInspectedUnitIdx = u;
@@ -248,6 +268,10 @@ void TFormMain::EnemyClick(int AUnit, const std::string& ADesc) {
 void TFormMain::WaypointDragged(bool AReleased) {
   TBattleScreenState& b = FBattle;
   const TUnit* sel = b.SelectedUnit();
+  // The lesson's reshaped route now passes the hex it asked for.
+  const std::vector<THexCoord>& plan = b.FPlannedPath;
+  if (AReleased && plan.size() >= 2 && plan[plan.size() - 2] == LessonDragHex)
+    GuideNotify("pathedit");
   if (!AReleased && sel && b.FPlannedPath.size() >= 2) {
     const THexCoord end = b.FPlannedPath.back();
     const int c = b.PlannedCost(), a = sel->Move - c;
@@ -363,6 +387,10 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
   // The peer gets the action before any end it brings (the result rides after it).
   if (b.FNetGame && FNetBattle) FNetBattle->LocalAction(AAction);
   ++b.FPlayerActs;
+  if (AAction.Kind == akMove) GuideNotify("move");
+  if (AAction.Kind == akRotate) GuideNotify("rotate");
+  if (AAction.Kind == akAttack) GuideNotify("fire");
+  const bool lesson = BattleLesson();
   const TUnit& ship = b.FState.Units[static_cast<size_t>(AAction.UnitIndex)];
   // What the salvo did, in the report that follows it.
   const std::string hit = SalvoResultText(ActionHits(before, b.FState), b.FState, ship.Owner);
@@ -399,7 +427,7 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
       SetReport(Fmt("Loď doplula do [%d,%d] (%d AP) — tah lodi skončil.", to.Q, to.R, c),
                 Fmt("Plavba na [%d,%d] · %d AP", to.Q, to.R, c));
     b.ClearSelection();
-    if (b.FAutoNextShip && !b.FAIvsAI && !b.FFleetRunning) {
+    if (b.FAutoNextShip && !lesson && !b.FAIvsAI && !b.FFleetRunning) {
       const unsigned gen = FBattleGen;
       RunAfter(
           [this, gen] {
@@ -439,8 +467,8 @@ void TFormMain::FinishPlayerAction(const TGameAction& AAction) {
   }
   if (b.FAIvsAI) return;
   if (b.AllShipsActed()) SetStatus(QStringLiteral("Všechny lodě odehrály — klikni Konec tahu"));
-  if (b.FAutoEndTurn && !b.FGameOver && !b.FFleetRunning && b.FState.ActivePlayer == b.FLocalSide &&
-      b.NoShipCanAct()) {
+  if (b.FAutoEndTurn && !lesson && !b.FGameOver && !b.FFleetRunning &&
+      b.FState.ActivePlayer == b.FLocalSide && b.NoShipCanAct()) {
     const unsigned gen = FBattleGen;
     RunAfter(
         [this, gen] {
@@ -457,6 +485,10 @@ void TFormMain::btnRotateClick(int AStep) {
   TBattleScreenState& b = FBattle;
   const TUnit* u = b.SelectedUnit();
   if (!u || b.FAnimating) return;
+  if (BattleLesson()) {  // the lesson teaches turning by the route's end
+    SetStatus(QStringLiteral("🦜 ") + QString::fromStdString(LangText("guide.only")));
+    return;
+  }
   auto turned = [AStep](Byte AFacing) { return static_cast<Byte>((AFacing + 6 + AStep) % 6); };
   if (b.FPlannedPath.size() < 2) {  // a turn in place happens at once
     TGameAction a;
@@ -489,6 +521,10 @@ void TFormMain::btnRotateClick(int AStep) {
 void TFormMain::btnWaitClick() {
   const TUnit* u = FBattle.SelectedUnit();
   if (!u) return;
+  if (BattleLesson()) {
+    SetStatus(QStringLiteral("🦜 ") + QString::fromStdString(LangText("guide.only")));
+    return;
+  }
   TGameAction a;
   a.Kind = akWait;
   a.UnitIndex = FBattle.FSelected;
@@ -591,6 +627,8 @@ void TFormMain::btnCancelClick() {
 void TFormMain::NextShipClick() {
   TBattleScreenState& b = FBattle;
   if (!TakesClicks()) return;
+  // The lesson picks its ships itself.
+  if (BattleLesson()) return;
   const TSimState& st = b.FState;
   const int n = static_cast<int>(st.Units.size());
   for (int i = 0; i < n; ++i) {
@@ -603,6 +641,8 @@ void TFormMain::NextShipClick() {
     SetStatus(QString::fromStdString(
         Fmt("%s — zbývá %d AP", UnitTypeName(GetUnitType(u.TypeId)), u.Move)));
     Repaint();
+    GuideNotify("select");
+    GuideNotify("nextship");
     return;
   }
   SetStatus(QStringLiteral("Žádná další loď s AP — klikni Konec tahu"));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "app/guide/guide_overlay.h"
 #include "app/shell/main_window.h"
 #include "rules/actions.h"
 #include "rules/format.h"
@@ -109,14 +110,17 @@ TFleetOrder PlanFleetOrder(const TSimState& AState, Byte ASide, const THexCoord&
 void TFormMain::FleetTopClick() {
   TBattleScreenState& b = FBattle;
   if (b.FAnimating || b.FFleetRunning || b.FGameOver || b.FAIvsAI || b.FAIThinking ||
-      b.FState.ActivePlayer != b.FLocalSide)
+      BattleLesson() || b.FState.ActivePlayer != b.FLocalSide)
     return;
   b.FFleetMode = !b.FFleetMode;
   if (b.FFleetMode) {
     b.ClearSelection();
     SetStatus(QStringLiteral(
         "⚓ Velíš flotile — klikni na moře (plavba) nebo na loď soupeře (útok všemi)"));
-    if (!FFleetTold) {
+    GuideNotify("fleeton");
+    // The ship lesson explains the fleet itself.
+    const bool shipLesson = Guide() && Guide()->Active() && Guide()->SetKey() == "ships";
+    if (!FFleetTold && !shipLesson) {
       FFleetTold = true;
       ShowInfo(QStringLiteral("🦜 ") + QString::fromStdString(LangText("guide.name")),
                QString::fromStdString(LangText("fleet.parrot")), 8, mkInfo);
@@ -146,6 +150,7 @@ void TFormMain::FleetCommand(const THexCoord& AHex) {
   b.ClearSelection();
   b.FFleetRunning = true;
   RefreshBattleBars();
+  GuideNotify("fleet");
   FleetNext();
 }
 

@@ -165,6 +165,19 @@ void TFormMain::TurnEnded(Byte /*ASide*/, const TSimState& AState) {
     SetStatus(QStringLiteral("Automatická simulace AI vs AI…"));
   else
     ShowTurnSummary();
+  if (b.FAIvsAI) return;
+  // The battle training's second pirate joins before the player's turn; the lesson hears
+  // that the turn is back, and once more a little later should it still be moving on.
+  TrainingReinforceTurn();
+  GuideNotify("myturn");
+  if (BattleLesson()) {
+    const unsigned gen = FBattleGen;
+    RunAfter(
+        [this, gen] {
+          if (gen == FBattleGen) GuideNotify("myturn");
+        },
+        700);
+  }
 }
 
 void TFormMain::ShowTurnSummary() {

@@ -2,17 +2,45 @@
 // ends the turn; the hotseat's hand-over of the device.
 #include <QString>
 
+#include "app/guide/guide_lesson.h"
+#include "app/guide/guide_overlay.h"
 #include "app/shell/main_window.h"
 #include "net/net_battle.h"
 #include "rules/format.h"
+#include "rules/lang.h"
 
 namespace kel {
 
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
 void TFormMain::btnEndTurnClick() {
   const TBattleScreenState& b = FBattle;
-  if (b.FAIThinking || b.FAnimating || b.FGameOver || b.FAIvsAI ||
+  const bool lesson = BattleLesson();
+  // The lesson ends the turn only at its own step, and not while the guide moves on.
+  if ((lesson && FGuide->StepKey() != "endturn") ||
+      (FGuide && FGuide->Active() && FGuide->Pending())) {
+    SetStatus(QStringLiteral("🦜 ") + Q(LangText("guide.only")));
+    return;
+  }
+  if (lesson || b.FAIThinking || b.FAnimating || b.FGameOver || b.FAIvsAI ||
       b.FState.ActivePlayer != b.FLocalSide) {
     EndPlayerTurn();  // refuses by itself
+    return;
+  }
+  // The ship training warns once when a ship could still fire while the enemy has one of
+  // the player's ships in range.
+  if (FShipTrain && !FMassacreTold && !(FGuide && FGuide->Active()) &&
+      ShipTrainingWarns(b.FState, b.FLocalSide)) {
+    FMassacreTold = true;
+    ShowAsk(QStringLiteral("🦜 ") + Q(LangText("guide.ships.massacre.title")),
+            Q(LangText("guide.ships.massacre.text")), Q(LangText("guide.ships.massacre.yes")),
+            Q(LangText("endturn.yes")), nullptr, [this] { EndPlayerTurn(); });
     return;
   }
   QString question;
@@ -44,6 +72,7 @@ void TFormMain::EndPlayerTurn() {
                DirectionName(b.FState.WindDir)));
     b.FPlayerActs = 0;
     SaveZoomLevel();
+    GuideNotify("endturn");
     b.ClearSelection();
     RefreshBattleBars();
     Repaint();
@@ -53,6 +82,7 @@ void TFormMain::EndPlayerTurn() {
   }
   HandScreenToSession();
   b.FPlayerActs = 0;
+  GuideNotify("endturn");
   b.ClearSelection();
   RefreshBattleBars();
   Repaint();

@@ -241,7 +241,7 @@ void TFormMain::AnimateAction(const TGameAction& AAction, bool AOpponent, TProc 
   const bool moves = to != ship.Pos;
   const int speed = AOpponent ? b.FSpeedOpp : b.FSpeedMine;
 
-  b.FAnimFollow = b.FFollowAI || b.FAutoFinish;
+  b.FAnimFollow = b.FFollowAI || b.FAutoFinish || FTrainingActive || FShipTrain;
   const bool pulled =
       AAction.Kind == akMove || AAction.Kind == akRotate || AAction.Kind == akAttack;
   if ((b.FZoomToShip || b.FAnimFollow) && pulled) {

@@ -136,7 +136,7 @@ void TBoardView::mousePressEvent(QMouseEvent* AEvent) {
   FDragWaypointIdx = -1;
   const std::vector<THexCoord>& plan = FBattle.FPlannedPath;
   if (AEvent->button() == Qt::LeftButton && FBattle.HasSelection() && plan.size() >= 2 &&
-      !FBattle.FAIThinking && !FBattle.FAnimating) {
+      !FBattle.FAIThinking && !FBattle.FAnimating && (!MayHoldWaypoint || MayHoldWaypoint())) {
     const QPointF p = AEvent->position();
     const THexCoord h = FCam.ScreenToHex({static_cast<float>(p.x()), static_cast<float>(p.y())});
     for (size_t i = 1; i < plan.size(); ++i)
@@ -160,6 +160,7 @@ void TBoardView::mouseMoveEvent(QMouseEvent* AEvent) {
     const QPointF p = AEvent->position();
     const THexCoord h = FCam.ScreenToHex({static_cast<float>(p.x()), static_cast<float>(p.y())});
     // A refused hex leaves the route as it was.
+    if (MayMoveWaypoint && !MayMoveWaypoint(FDragWaypointIdx, h)) return;
     std::vector<THexCoord> route = DragWaypoint(FBattle, FDragWaypointIdx, h);
     if (route.empty()) return;
     plan = std::move(route);

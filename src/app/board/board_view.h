@@ -62,6 +62,10 @@ class TBoardView : public QWidget {
   std::function<TViewInsets(QSizeF)> OnStartView;
   // While a guided lesson runs the zoom on selection is off.
   std::function<bool()> IsLessonRunning;
+  // A guided lesson's hold on the route's waypoints: whether a press may take one now, and
+  // whether the held one (its route index) may move onto a hex.
+  std::function<bool()> MayHoldWaypoint;
+  std::function<bool(int, const THexCoord&)> MayMoveWaypoint;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -59,6 +59,20 @@ inline bool TrainingGateHolds(bool AHasCaptain, int AFlags, bool AGuideRunning) 
 bool LessonAllowsHex(bool ALesson, bool APending, std::string_view AAllow, const TSimState& AState,
                      int ASelected, const std::vector<THexCoord>& ARoute, const THexCoord& AHex);
 
+// The battle lesson's drag step: a waypoint may be held only at that step while the guide
+// is not waiting, and only an inner one may move, onto the hex the step shows.
+// The frigate's planned hex and the waypoint the step drags onto LessonDragHex.
+inline constexpr THexCoord LessonPlanHex{9, 11};
+inline constexpr THexCoord LessonDragFrom{9, 12};
+inline constexpr THexCoord LessonDragHex{8, 11};
+inline bool LessonHoldsWaypoint(bool ALesson, std::string_view AStep, bool APending) {
+  return !ALesson || (AStep == "fr_drag" && !APending);
+}
+inline bool LessonMovesWaypoint(bool ALesson, int AIdx, size_t ARouteLen, const THexCoord& ATo) {
+  return !ALesson ||
+         (AIdx >= 1 && static_cast<size_t>(AIdx) + 1 < ARouteLen && ATo == LessonDragHex);
+}
+
 // The battle training's extra pirate.
 inline constexpr THexCoord TrainingSpawnCentre{11, 9};
 // The first preferred hex free of live ships and passable, else the first such hex at

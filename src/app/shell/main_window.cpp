@@ -19,6 +19,8 @@
 #include "app/board/assets.h"
 #include "app/board/board_view.h"
 #include "app/board/gfx_helper.h"
+#include "app/guide/guide_lesson.h"
+#include "app/guide/guide_overlay.h"
 #include "app/replay/replay_viewer.h"
 #include "app/screens/menu_frame.h"
 #include "app/screens/result_frame.h"
@@ -267,6 +269,14 @@ QWidget* TFormMain::BuildBoardPage() {
     BoardClick(AHex, AButton);
   };
   FBoard->OnWaypointDrag = [this](bool AReleased) { WaypointDragged(AReleased); };
+  // The battle lesson lets a waypoint move only at its drag step, onto its hex.
+  FBoard->MayHoldWaypoint = [this] {
+    return LessonHoldsWaypoint(BattleLesson(), BattleLesson() ? FGuide->StepKey() : "",
+                               BattleLesson() && FGuide->Pending());
+  };
+  FBoard->MayMoveWaypoint = [this](int AIdx, const THexCoord& AHex) {
+    return LessonMovesWaypoint(BattleLesson(), AIdx, FBattle.FPlannedPath.size(), AHex);
+  };
   FBoard->OnHexHover = [this](THexCoord AHex) { BoardHover(AHex); };
   // Decided at the battle's first layout, when the window has its real size.
   FBoard->OnStartView = [this](QSizeF) {
@@ -460,6 +470,11 @@ void TFormMain::NewGame(int AMissionIndex, int ALevel) {
   FBattle.FAutoFinish = false;
   FBattle.FCampIdx = -1;
   FBattle.FCampMap = -1;
+  FTrainingActive = false;
+  FShipTrain = false;
+  FTrainPirate2 = false;
+  FMassacreTold = false;
+  FBattle.FGuideShowUnit = -1;
   // A new battle is an ordinary one; hotseat and computer play set themselves up after.
   FBattle.FAIvsAI = false;
   FBattle.FHotseat = false;
@@ -706,6 +721,16 @@ void TFormMain::CloseResult(bool AAgain) {
       ShowLanSetup();
     else
       ShowMenu();
+    return;
+  }
+  // A training: the same training again, or the menu.
+  if (FShipTrain || FTrainingActive) {
+    if (!AAgain)
+      ShowMenu();
+    else if (FShipTrain)
+      StartShipTraining();
+    else
+      StartTraining();
     return;
   }
   // A campaign battle: the same map again, or back to its campaign's chart.
