@@ -32,6 +32,10 @@ QString Parrot(const char* AKey) {
   return QStringLiteral("🦜 ") + QString::fromStdString(LangText(AKey));
 }
 
+QString Trophy(const char* AKey) {
+  return QStringLiteral("🏆 ") + QString::fromStdString(LangText(AKey));
+}
+
 bool Has(const std::string& AText, const std::string& APart) {
   return AText.find(APart) != std::string::npos;
 }
@@ -126,6 +130,218 @@ class GuideTrainingWindow : public testing::TWindowTest {
   QString ResultTitle() { return W->Result()->TitleText(); }
 };
 
+// Each step of the battle lesson lets exactly its hexes be clicked; a click elsewhere only
+// says so, and nothing is taken while the guide moves on to its next step.
+TEST_F(GuideTrainingWindow, TheBattleLessonTakesOnlyTheHexesOfItsStep) {
+  Begin(false);
+  const std::vector<TGuideStep> steps = BattleLessonSteps();
+  auto step = [&](const char* AKey) {
+    for (const TGuideStep& s : steps)
+      if (s.Key == AKey) return s;
+    ADD_FAILURE() << AKey;
+    return TGuideStep{};
+  };
+  const THexCoord frigate{7, 14}, sloop{10, 16}, pirate{9, 9};
+  struct Case {
+    const char* step;
+    std::vector<THexCoord> allowed, refused;
+  } cases[] = {
+      {"welcome", {}, {frigate, sloop, pirate, {13, 16}}},
+      {"sl_select", {sloop}, {frigate, pirate, {13, 16}}},
+      {"sl_plan", {{13, 16}, sloop}, {{12, 14}, frigate}},
+      {"sl_plan2", {{12, 14}, sloop}, {{13, 16}, {11, 13}}},
+      {"pi_look", {pirate}, {sloop, frigate}},
+      {"fr_select", {frigate}, {sloop, pirate}},
+      {"fr_plan", {{9, 11}}, {frigate, {9, 12}, {8, 11}}},
+      {"fr_drag", {}, {{9, 12}, {8, 11}, {9, 11}}},
+      {"fire", {pirate}, {frigate, {9, 11}}},
+      {"endturn", {}, {frigate, sloop}},
+      {"finish", {frigate, sloop, pirate, {0, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    Guide().Start("battle", {step(c.step)}, 110);
+    for (const THexCoord& h : c.allowed) EXPECT_TRUE(W->LessonAllowsHexNow(h)) << h.Q << "," << h.R;
+    for (const THexCoord& h : c.refused) {
+      EXPECT_FALSE(W->LessonAllowsHexNow(h)) << h.Q << "," << h.R;
+      // The click is refused with the guide's line and changes nothing.
+      W->SetStatus({});
+      B().ClearSelection();
+      Click(h);
+      EXPECT_EQ(W->Status(), Parrot("guide.only"));
+      EXPECT_EQ(B().FSelected, -1);
+      EXPECT_EQ(B().FInspectedUnitIdx, -1);
+    }
+  }
+  // The awaited event came: until the next step shows, no hex is taken.
+  Guide().Start("battle", {step("sl_select"), step("sl_plan")}, 110);
+  Click(sloop);
+  EXPECT_TRUE(Guide().Pending());
+  EXPECT_FALSE(W->LessonAllowsHexNow(sloop));
+  EXPECT_FALSE(W->LessonAllowsHexNow({13, 16}));
+  At("sl_plan");
+  EXPECT_TRUE(W->LessonAllowsHexNow({13, 16}));
+  // Another tour than the battle lesson holds no hex back.
+  Guide().Start("ships", {step("welcome")}, 110);
+  EXPECT_TRUE(W->LessonAllowsHexNow(frigate));
+  Guide().Stop(false);
+  EXPECT_TRUE(W->LessonAllowsHexNow(frigate));
+}
+
+// The lesson picks the ships and the turns itself: the next-ship button, turning in place,
+// finishing a ship and the fleet are refused while it runs, and so is ending the turn before
+// its step.
+TEST_F(GuideTrainingWindow, TheLessonKeepsTheBarsButtonsToItsSteps) {
+  Begin(false);
+  Next("welcome");
+  At("sl_select");
+  TBattleBottomBar* bar = W->BottomBar();
+  bar->Next()->click();
+  Pump(1);
+  EXPECT_EQ(B().FSelected, -1);
+  EXPECT_EQ(Guide().StepKey(), "sl_select");
+  Click({10, 16});
+  At("sl_plan");
+  ASSERT_EQ(B().FSelected, 1);
+  const TUnit before = Unit(1);
+  W->btnRotateClick(1);
+  W->btnWaitClick();
+  Pump(1);
+  EXPECT_EQ(Unit(1).Facing, before.Facing);
+  EXPECT_FALSE(Unit(1).HasActedThisTurn);
+  EXPECT_EQ(W->Status(), Parrot("guide.only"));
+  W->FleetTopClick();
+  EXPECT_FALSE(B().FFleetMode);
+  bar->EndTurn()->click();
+  Pump(1);
+  EXPECT_EQ(B().FState.ActivePlayer, 1);
+  EXPECT_EQ(W->Status(), Parrot("guide.only"));
+  EXPECT_FALSE(W->Msg()->isVisible());
+}
+
+// The battle training: the guide's steps followed by hand from the first to the last, the
+// second pirate joining on the second turn, then sensible play to the win, whose texts are
+// the training's own and whose flag the captain's file keeps.
+TEST_F(GuideTrainingWindow, TheBattleTrainingIsWonByFollowingTheGuide) {
+  Begin(false);
+  ASSERT_EQ(B().FState.Units.size(), 3u);
+  EXPECT_EQ(B().FCurrentMissionId, TrainingMissionId);
+  EXPECT_FALSE(B().FRecordResult);
+  EXPECT_EQ(B().FAILevel, 1);
+  EXPECT_EQ(Unit(2).MaxMove, 4);
+  EXPECT_EQ(W->Status(), Parrot("guide.training"));
+  EXPECT_FALSE(B().FCustomActive);  // the player's own map is back for the setup
+
+  Next("welcome");
+  At("sl_select");
+  Click({10, 16});
+  At("sl_plan");
+  Click({13, 16});
+  At("sl_sail");
+  Click({13, 16});
+  Next("sl_more");
+  EXPECT_EQ(Unit(1).Pos, (THexCoord{13, 16}));
+  At("sl_plan2");
+  Click({12, 14});
+  Next("sl_green");
+  At("sl_plan3");
+  Click({11, 13});
+  Next("sl_white");
+  At("sl_sail3");
+  Click({11, 13});
+  At("pi_look");
+  EXPECT_EQ(Unit(1).Pos, (THexCoord{11, 13}));
+  Click({9, 9});
+  Next("pi_info");
+  Next("pi_detail");
+  Next("pi_help");
+  At("fr_select");
+  Click({7, 14});
+  At("fr_plan");
+  Click({9, 11});
+  At("fr_drag");
+  ASSERT_GE(B().FPlannedPath.size(), 3u);
+  EXPECT_EQ(B().FPlannedPath[B().FPlannedPath.size() - 2], (THexCoord{9, 12}));
+  Drag({9, 12}, {8, 11});
+  Next("fr_z5");
+  EXPECT_EQ(B().FPlannedPath[B().FPlannedPath.size() - 2], (THexCoord{8, 11}));
+  Next("fr_z3");
+  At("fr_sail");
+  Click({9, 11});
+  At("fire");
+  EXPECT_EQ(Unit(0).Pos, (THexCoord{9, 11}));
+  const int hp = Unit(2).HP;
+  Click({9, 9});  // locks the target
+  Click({9, 9});  // fires
+  Next("half");
+  EXPECT_LT(Unit(2).HP, hp);
+  At("endturn");
+  W->BottomBar()->EndTurn()->click();
+  At("aiturn");
+  AwaitMyTurn();
+  At("pirate2");
+  ASSERT_EQ(B().FState.Units.size(), 4u);
+  EXPECT_EQ(Unit(3).Owner, 2);
+  EXPECT_TRUE(Has(W->Log().Text(), "Výcvik: připlul další pirát na ["));
+  Next("pirate2");
+  Next("finish");
+  EXPECT_FALSE(Guide().Active());
+
+  PlayOnToTheEnd();
+  ASSERT_EQ(B().FEndWinnerSide, 1);
+  ASSERT_TRUE(PumpUntil([&] { return W->CurrentPage() == pgResult; }));
+  EXPECT_EQ(ResultTitle(), Trophy("guide.train.win.title"));
+  EXPECT_TRUE(
+      W->Result()->DescText().startsWith(QString::fromStdString(LangText("guide.train.win.text"))));
+  EXPECT_EQ(B().FState.Units.size(), 4u);  // the pirate joined once
+  TProfileManager saved;
+  ASSERT_TRUE(saved.Load());
+  ASSERT_NE(saved.GetActive(), nullptr);
+  EXPECT_EQ(saved.GetActive()->PrefGuide & gfTrainingWon, gfTrainingWon);
+  EXPECT_EQ(saved.GetActive()->Wins, 0);  // a training is not counted
+
+  // Again: the training starts afresh, its pirate not there yet.
+  W->CloseResult(true);
+  ASSERT_TRUE(PumpUntil([&] { return Guide().Active(); }));
+  EXPECT_EQ(Guide().SetKey(), "battle");
+  EXPECT_EQ(B().FState.Units.size(), 3u);
+  EXPECT_FALSE(B().FGameOver);
+}
+
+// The ship training: its ten steps followed, the fleet ordered as the guide asks, then the
+// battle played to the win with the training's own texts.
+TEST_F(GuideTrainingWindow, TheShipTrainingIsWonByFollowingTheGuide) {
+  Begin(true);
+  EXPECT_EQ(B().FCurrentMissionId, ShipTrainingMissionId);
+  EXPECT_EQ(W->Status(), Parrot("guide.ships.training"));
+  for (const TUnit& u : B().FState.Units)
+    EXPECT_EQ(u.HP, u.Owner == 2 ? ShipTrainingHP(u.MaxHP) : u.MaxHP);
+  for (const char* key : {"intro", "frigate", "sloop", "galleon", "mortar", "convoy", "rings"})
+    Next(key);
+  At("fleet");
+  W->TopBar()->Fleet()->click();
+  Pump(1);
+  EXPECT_TRUE(B().FFleetMode);
+  EXPECT_FALSE(W->Msg()->isVisible());  // the lesson explains the fleet itself
+  At("fleet_go");
+  Click({9, 11});
+  ASSERT_TRUE(PumpUntil([&] { return !B().FFleetRunning; }));
+  EXPECT_NE(Unit(0).Pos, (THexCoord{5, 15}));
+  Next("finish");
+  EXPECT_FALSE(Guide().Active());
+
+  W->EndPlayerTurn();
+  PlayOnToTheEnd();
+  ASSERT_EQ(B().FEndWinnerSide, 1);
+  ASSERT_TRUE(PumpUntil([&] { return W->CurrentPage() == pgResult; }));
+  EXPECT_EQ(ResultTitle(), Trophy("guide.ships.win.title"));
+  EXPECT_TRUE(
+      W->Result()->DescText().startsWith(QString::fromStdString(LangText("guide.ships.win.text"))));
+  TProfileManager saved;
+  ASSERT_TRUE(saved.Load());
+  EXPECT_EQ(saved.GetActive()->PrefGuide & gfTrainingWon, 0);  // only the battle training
+}
+
 // Before the player's turn the battle training's second pirate joins once, with its line in
 // the log; the ship training has none.
 TEST_F(GuideTrainingWindow, TheSecondPirateJoinsOnceBeforeThePlayersTurn) {
@@ -158,16 +374,19 @@ TEST_F(GuideTrainingWindow, TheShipTrainingWarnsOnceBeforeATurnIsThrownAway) {
   struct Case {
     const char* what;
     bool underGuns;  // a pirate frigate next to our galleon
+    bool guide;      // the lesson still runs
     bool stay;       // the answer
     bool warned, turnKept;
   } cases[] = {
-      {"under their guns, stay", true, true, true, true},
-      {"under their guns, end", true, false, true, false},
-      {"nobody in range", false, true, false, true},
+      {"under their guns, stay", true, false, true, true, true},
+      {"under their guns, end", true, false, false, true, false},
+      {"nobody in range", false, false, true, false, true},
+      {"the guide still talks", true, true, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BeginPlain(true);
+    if (c.guide) Guide().Start("ships", ShipLessonSteps(), 110);
     if (c.underGuns) {
       TUnit& foe = B().FState.Units[5];
       foe.Pos = {9, 14};
