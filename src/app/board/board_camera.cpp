@@ -187,10 +187,14 @@ bool TBoardCamera::ZoomToHex(const THexCoord& AHex, float AScale, bool ACentre) 
 }
 
 void TBoardCamera::ZoomAnimTo(float AScale, float APanX, float APanY) {
+  ZoomAnimAbout({FViewW / 2, FViewH / 2}, AScale, APanX, APanY);
+}
+
+void TBoardCamera::ZoomAnimAbout(TPt AAnchor, float AScale, float APanX, float APanY) {
   const float cur = Scale();
-  FZoomCell = {(FViewW / 2 - FPanX) / cur, (FViewH / 2 - FPanY) / cur};
+  FZoomCell = {(AAnchor.X - FPanX) / cur, (AAnchor.Y - FPanY) / cur};
   FZoomFromScale = cur;
-  FZoomFromScr = {FViewW / 2, FViewH / 2};
+  FZoomFromScr = AAnchor;
   FZoomToScr = {FZoomCell.X * AScale + APanX, FZoomCell.Y * AScale + APanY};
   StartZoom(AScale, {APanX, APanY});
 }

@@ -81,6 +81,8 @@ class TBoardCamera {
   bool ZoomToHex(const THexCoord& AHex, float AScale, bool ACentre);
   // Animated zoom to a given camera, moving the board point under the view's centre.
   void ZoomAnimTo(float AScale, float APanX, float APanY);
+  // The same, moving the board point under AAnchor (a view point) instead.
+  void ZoomAnimAbout(TPt AAnchor, float AScale, float APanX, float APanY);
   bool Zooming() const { return FZooming; }
   // One 16 ms frame; false once the animation has ended (it ends exactly on its target).
   bool ZoomTick();

@@ -278,6 +278,8 @@ QWidget* TFormMain::BuildBoardPage() {
     return LessonMovesWaypoint(BattleLesson(), AIdx, FBattle.FPlannedPath.size(), AHex);
   };
   FBoard->OnHexHover = [this](THexCoord AHex) { BoardHover(AHex); };
+  // The battle lesson moves the camera itself; a selection must not pull it away.
+  FBoard->IsLessonRunning = [this] { return BattleLesson(); };
   // Decided at the battle's first layout, when the window has its real size.
   FBoard->OnStartView = [this](QSizeF) {
     const bool folded = CardsStartFolded(width(), height());
