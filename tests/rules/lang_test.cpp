@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "rules/format.h"
 #include "rules/lang.h"
@@ -121,15 +120,9 @@ TEST(LangFiles, CzechHoldsEveryListedKey) {
 }
 
 TEST(LangFiles, EnglishHasTheCzechKeys) {
-  // The three texts of the massacre warning exist in Czech only.
-  const std::set<std::string> czechOnly = {"guide.ships.massacre.title",
-                                           "guide.ships.massacre.text", "guide.ships.massacre.yes"};
   const TLangTable cz = LoadLanguageFile("LANG_CZ"), en = LoadLanguageFile("LANG_EN");
   ASSERT_FALSE(cz.empty());
-  for (const auto& [key, text] : cz)
-    if (!czechOnly.contains(key)) {
-      EXPECT_TRUE(en.contains(key)) << "LANG_EN lacks " << key;
-    }
+  for (const auto& [key, text] : cz) EXPECT_TRUE(en.contains(key)) << "LANG_EN lacks " << key;
   for (const auto& [key, text] : en) EXPECT_TRUE(cz.contains(key)) << "only in LANG_EN: " << key;
 }
 
