@@ -83,12 +83,15 @@ TEST(GuideTexts, EveryStepSpeaksInBothLanguagesAndFitsThePanel) {
         EXPECT_FALSE(text.empty());
         EXPECT_LE(Length(title), 32u) << title;
         EXPECT_LE(Length(text), 230u) << text;
-        if (const std::string d = Text(lang.table, p + ".do"); !d.empty())
+        if (const std::string d = Text(lang.table, p + ".do"); !d.empty()) {
           EXPECT_LE(Length(d), 28u) << d;
-        if (const std::string n = Text(lang.table, p + ".next"); !n.empty())
+        }
+        if (const std::string n = Text(lang.table, p + ".next"); !n.empty()) {
           EXPECT_LE(Length(n), 15u) << n;
-        if (const std::string s = Text(lang.table, p + ".skip"); !s.empty())
+        }
+        if (const std::string s = Text(lang.table, p + ".skip"); !s.empty()) {
           EXPECT_LE(Length(s), 12u) << s;
+        }
       }
     for (const char* k : {"guide.next", "guide.done", "guide.close.yes"})
       EXPECT_LE(Length(Text(lang.table, k)), 15u) << lang.name << " " << k;
@@ -106,10 +109,11 @@ TEST(GuideTexts, HandsPointWhereTheyShould) {
         const std::string p = GuideTextPrefix(tour.set, step.Key);
         SCOPED_TRACE(std::string(lang.name) + " " + p);
         const bool hand = !Text(lang.table, p + ".do").empty();
-        if (step.Mode == gmAwait)
+        if (step.Mode == gmAwait) {
           EXPECT_TRUE(hand);
-        else if (hand)
+        } else if (hand) {
           EXPECT_TRUE(!step.Anchor.empty() && step.Anchor != "none") << step.Anchor;
+        }
       }
 }
 
@@ -143,8 +147,9 @@ TEST(GuideTexts, LessonTextsNameTheHexesTheyShow) {
         const std::string text = Text(lang.table, p + ".text");
         const std::set<std::string> named = NamedHexes(text + " " + Text(lang.table, p + ".do"));
         for (const std::string& h : named) EXPECT_TRUE(shown.contains(h)) << h << ": " << text;
-        if (step.Anchor.starts_with("hex:") || step.Anchor.starts_with("drag:"))
+        if (step.Anchor.starts_with("hex:") || step.Anchor.starts_with("drag:")) {
           for (const std::string& h : shown) EXPECT_TRUE(named.contains(h)) << h << ": " << text;
+        }
       }
 }
 
