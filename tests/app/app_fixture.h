@@ -42,9 +42,9 @@ class TAppTest : public ::testing::Test {
 
   // A captain exists, as on every start after the first, so the window does not open the
   // new-captain screen; tests of the first run remove the file. The captain has met the
-  // guide (welcomed, training declined at the gate), so no tour steps into other tests;
-  // the guide's own tests set the flags they need.
-  void SeedCaptain(std::int32_t AGuideFlags = 1 | 8) {
+  // guide (welcomed, guide switched off, training declined at the gate), so no tour steps
+  // into other tests; the guide's own tests set the flags they need.
+  void SeedCaptain(std::int32_t AGuideFlags = 1 | 4 | 8) {
     SetProfileFileName("kel_players.json");
     TProfileManager m;
     m.AddPlayer("Kapitán", 0, 1200, 0, false, 0, false);

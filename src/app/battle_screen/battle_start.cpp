@@ -24,6 +24,9 @@ void TFormMain::OnAIPicked(int APick) {
     ConfirmDropSuspended([this, APick] { OnAIPicked(APick); });
     return;
   }
+  // Single battles and hotseat may first offer the training; the network and computer
+  // against computer never.
+  if (APick >= 1 && APick <= 6 && TrainingGate([this, APick] { OnAIPicked(APick); })) return;
   const bool lan = APick == 7 || APick == 8;
   b.FLastPick = APick;
   b.FHotseat = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ai/profiles.h"
+#include "app/guide/guide_lesson.h"
 #include "app/screens/campaign_frame.h"
 #include "app/screens/result_frame.h"
 #include "app/shell/main_window.h"
@@ -91,10 +92,17 @@ void TFormMain::BuildCampaignScreen() {
   if (!FCampView) return;
   if (FCampSel < 0) {
     FCampView->SetHeader(Q(LangText("camp.title")), Q(LangText("common.menu")), QString());
-    // The training tile comes with the guide's lessons; until then every tile is a visible
-    // campaign, in the order read.
+    // Tile 0 is the guide's training; then every visible campaign, in the order read.
     std::vector<TCampTile> tiles;
     FCampTiles.clear();
+    {
+      const TPlayerProfile* p = FProfiles.GetActive();
+      TCampTile t;
+      t.Title = Q(LangText("guide.training"));
+      t.Sub = p && (p->PrefGuide & gfTrainingWon) ? QStringLiteral("✔") : QStringLiteral("▶");
+      t.Icon = QStringLiteral("🦜");
+      tiles.push_back(std::move(t));
+    }
     for (size_t c = 0; c < FCampaigns.size(); ++c) {
       const TCampaignV2& camp = FCampaigns[c];
       if (camp.Hidden) continue;
@@ -152,8 +160,10 @@ void TFormMain::BuildCampaignScreen() {
 
 void TFormMain::CampaignPick(int AIndex) {
   if (FCampSel < 0) {
-    if (AIndex >= 0 && AIndex < static_cast<int>(FCampTiles.size()))
-      ShowCampaigns(FCampTiles[static_cast<size_t>(AIndex)]);
+    if (AIndex == 0)
+      PickTraining();
+    else if (AIndex > 0 && AIndex <= static_cast<int>(FCampTiles.size()))
+      ShowCampaigns(FCampTiles[static_cast<size_t>(AIndex - 1)]);
     return;
   }
   const TCampaignV2& camp = FCampaigns[static_cast<size_t>(FCampSel)];
@@ -236,6 +246,7 @@ void TFormMain::StartCampaignMap(int ACamp, int AMap) {
     ConfirmDropSuspended([this, ACamp, AMap] { StartCampaignMap(ACamp, AMap); });
     return;
   }
+  if (TrainingGate([this, ACamp, AMap] { StartCampaignMap(ACamp, AMap); })) return;
   // Copies: a new battle must not hold references into the list.
   const TCampaignV2& camp = FCampaigns[static_cast<size_t>(ACamp)];
   const TMapV2 map = camp.Maps[static_cast<size_t>(AMap)];

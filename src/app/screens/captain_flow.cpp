@@ -10,7 +10,9 @@
 #include "app/battle_screen/hud.h"
 #include "app/board/assets.h"
 #include "app/board/board_view.h"
+#include "app/guide/guide_lesson.h"
 #include "app/guide/guide_overlay.h"
+#include "app/guide/guide_steps.h"
 #include "app/screens/captain_frame.h"
 #include "app/screens/captains_frame.h"
 #include "app/screens/menu_frame.h"
@@ -79,6 +81,25 @@ void TFormMain::CreateCaptainFrames() {
   FSettings->OnBack = [this] { SettingsBack(); };
   FSettings->OnCropChange = [this] { ApplyScreenCrop(); };
   FSettings->OnShareLog = [this] { btnCopyLogClick(); };
+  FSettings->ShowGuideRows(true);
+  FSettings->OnGuide = [this] { FGuide->Start("settings", SettingsTourSteps(), 8); };
+  // The guide-again buttons leave the settings for the menu and start there; the settings
+  // tour that may be explaining them gives way.
+  auto leaveForGuide = [this](TProc AThen) {
+    if (FGuide->Active() && FGuide->SetKey() != "settings") return;
+    FWelcomeChain = 0;
+    SettingsBack();
+    if (FUIMode == 0 && CurrentPage() == pgMenu && !FCaptain->isVisible() &&
+        !FCaptains->isVisible())
+      AThen();
+  };
+  FSettings->OnWelcome = [this, leaveForGuide] {
+    leaveForGuide([this] {
+      FGuideSolo = true;
+      StartWelcome();
+    });
+  };
+  FSettings->OnGuideTraining = [this, leaveForGuide] { leaveForGuide([this] { PickTraining(); }); };
   // A changed volume is heard at once, with the bell.
   FSettings->OnSoundChange = [this](bool AOn, int AVolume) {
     FSound->Configure(AOn, AVolume);
@@ -334,7 +355,7 @@ void TFormMain::ShowSettings() {
   if (const TPlayerProfile* p = FProfiles.GetActive()) {
     FSettings->SetValues(Q(p->Name), p->AutoZoom, p->PrefAnimShot, p->PrefDetailed,
                          p->PrefSpeedMine, p->PrefHudFont, p->PrefZoomLevel, p->PrefAutoEnd,
-                         p->PrefAutoNext, (p->PrefGuide & 4) == 0);
+                         p->PrefAutoNext, !GuideIsOff(p->PrefGuide));
     FSettings->SetSpeedOpp(p->PrefSpeedOpp);
     FSettings->SetSound(p->PrefSound, p->PrefVolume);
   }
@@ -352,6 +373,8 @@ void TFormMain::ShowSettings() {
 }
 
 void TFormMain::SettingsBack() {
+  // Leaving ends any tour (the settings tour points at rows no longer shown).
+  if (FGuide->Active()) FGuide->Stop(false);
   if (TPlayerProfile* p = FProfiles.GetActive()) {
     p->AutoZoom = FSettings->ZoomToShip();
     p->PrefZoomLevel = FSettings->ZoomLevel();
@@ -359,12 +382,10 @@ void TFormMain::SettingsBack() {
     p->PrefAutoNext = FSettings->AutoNext();
     p->PrefSpeedOpp = FSettings->SpeedOpp();
     // Only the switch bit: the guide's progress flags stay as they are.
-    if (FSettings->GuideRowsShown()) {
-      if (FSettings->GuideOn())
-        p->PrefGuide &= ~4;
-      else
-        p->PrefGuide |= 4;
-    }
+    if (FSettings->GuideOn())
+      p->PrefGuide &= ~gfGuideOff;
+    else
+      p->PrefGuide |= gfGuideOff;
     p->PrefAnimShot = FSettings->AnimShot();
     p->PrefDetailed = FSettings->DetailedReport();
     p->PrefSpeedMine = FSettings->Speed();
@@ -385,6 +406,11 @@ void TFormMain::SettingsBack() {
     FStack->setCurrentWidget(FCaptain);
   } else {
     ShowMenu();
+  }
+  // The welcome chain opened the settings: the training is offered next.
+  if (FWelcomeChain == 1) {
+    FWelcomeChain = 0;
+    AskTraining();
   }
 }
 

@@ -366,6 +366,7 @@ void TFormMain::SetUIMode(int AMode) {
 }
 
 void TFormMain::ShowMenu() {
+  if (FGuide) FGuide->Stop(false);
   SetUIMode(0);
   FMenuBar->hide();
   FSelectingP2 = false;
@@ -376,6 +377,8 @@ void TFormMain::ShowMenu() {
   FStack->setCurrentIndex(pgMenu);
   FMenu->LayoutTiles();
   SetStatus(QStringLiteral("Hlavní menu"));
+  // The guide welcomes a captain once the menu has settled and nothing covers it.
+  RunAfter([this] { WelcomeCheck(); }, 300);
 }
 
 void TFormMain::ShowMenuBar(const QString& ATitle) {
@@ -790,6 +793,10 @@ void TFormMain::LogTopClick() {
 
 bool TFormMain::HandleBackKey(bool ABack) {
   if (CampaignScreenBack()) return true;
+  if (FGuide && FGuide->Active()) {
+    FGuide->Stop(false);
+    return true;
+  }
   // A question in front: answered as by its close button.
   if (FMsg->IsQuestion()) {
     FMsg->PressNo();

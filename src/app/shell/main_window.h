@@ -458,11 +458,12 @@ class TFormMain : public QWidget, private IBattleObserver {
   // The guide's overlay and the tours' state (guide/).
   TGuideOverlay* FGuide = nullptr;
   void CreateGuide();
-  std::string FWelcomeDone;  // the captain welcomed since start-up
-  bool FGuideSolo = false;   // the welcome was started from the settings and leads nowhere
-  int FAskKind = 0;          // 0 none, 1 the settings tour, 2 the training, 3 the gate
-  TProc FGateThen;           // the battle start held back by the gate
-  int FWelcomeChain = 0;     // 1 while the settings were opened by the welcome chain
+  std::string FWelcomeDone;   // the captain welcomed since start-up
+  bool FGuideSolo = false;    // the welcome was started from the settings and leads nowhere
+  int FAskKind = 0;           // 0 none, 1 the settings tour, 2 the training, 3 the gate
+  TProc FGateThen;            // the battle start held back by the gate
+  bool FGatePassing = false;  // the held-back start runs: the gate lets it through
+  int FWelcomeChain = 0;      // 1 while the settings were opened by the welcome chain
   bool FTrainingActive = false;
   bool FShipTrain = false;
   bool FTrainPirate2 = false;
@@ -717,7 +718,8 @@ class TFormMain : public QWidget, private IBattleObserver {
   void HandOverHotseat();
   void ReplayFinish(const std::string& ATitle, const std::string& ADesc);
 
-  // Campaigns: as read, the one shown (-1 the tile list) and the campaign of each tile.
+  // Campaigns: as read, the one shown (-1 the tile list) and the campaign of each tile
+  // after the training tile (tile k is campaign FCampTiles[k - 1]).
   std::vector<TCampaignV2> FCampaigns;
   bool FCampsLoaded = false;
   int FCampSel = -1;

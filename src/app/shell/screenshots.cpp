@@ -5,6 +5,7 @@
 #include <QImage>
 #include <functional>
 
+#include "app/guide/guide_lesson.h"
 #include "app/shell/log_page.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_frame.h"
@@ -92,6 +93,10 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
         AError = QStringLiteral("nelze zapsat %1").arg(path);
     };
 
+    // The guide keeps out of these pictures (no welcome, no training question); its own
+    // pictures start its tours.
+    if (TPlayerProfile* p = w.Profiles().GetActive())
+      p->PrefGuide |= gfWelcomeDone | gfGuideOff | gfGateDeclined;
     // The first start asks for the captain before anything else.
     if (w.FirstRun()) {
       save("captain_first_run");

@@ -210,22 +210,24 @@ TEST_F(Campaigns, TilesShowTheVisibleCampaignsInOrder) {
   const std::vector<TCampaignV2>& all = w->Campaigns();
   ASSERT_EQ(all.size(), 5u);
   ASSERT_TRUE(all.back().Hidden);
-  // The hidden campaign is no tile; every tile opens its own campaign.
-  ASSERT_EQ(v->Tiles().size(), 4u);
+  // The training comes first; the hidden campaign is no tile; every other tile opens its
+  // own campaign.
+  ASSERT_EQ(v->Tiles().size(), 5u);
+  EXPECT_EQ(v->Tiles()[0].Title, Q(LangText("guide.training")));
   for (int t = 0; t < 4; ++t) {
-    EXPECT_EQ(v->Tiles()[static_cast<size_t>(t)].Title, Q(all[static_cast<size_t>(t)].NameCZ));
-    EXPECT_EQ(v->Tiles()[static_cast<size_t>(t)].Sub,
-              QStringLiteral("0 / %1 · ★ 0 / %2")
-                  .arg(all[static_cast<size_t>(t)].Maps.size())
-                  .arg(3 * all[static_cast<size_t>(t)].Maps.size()));
-    w->CampaignPick(t);
+    const TCampTile& tile = v->Tiles()[static_cast<size_t>(t + 1)];
+    EXPECT_EQ(tile.Title, Q(all[static_cast<size_t>(t)].NameCZ));
+    EXPECT_EQ(tile.Sub, QStringLiteral("0 / %1 · ★ 0 / %2")
+                            .arg(all[static_cast<size_t>(t)].Maps.size())
+                            .arg(3 * all[static_cast<size_t>(t)].Maps.size()));
+    w->CampaignPick(t + 1);
     EXPECT_EQ(v->TitleText(), Q(all[static_cast<size_t>(t)].NameCZ));
     w->CampaignBack();
   }
   // Stars won show on the tile.
   Captain(*w).CampStars = all[0].Id + "#0=3;" + all[0].Id + "#1=1;";
   w->ShowCampaigns(-1);
-  EXPECT_EQ(v->Tiles()[0].Sub, QStringLiteral("2 / 6 · ★ 4 / 18"));
+  EXPECT_EQ(v->Tiles()[1].Sub, QStringLiteral("2 / 6 · ★ 4 / 18"));
 }
 
 TEST_F(Campaigns, ChartShowsMapsStateAndSoonPoints) {
@@ -340,7 +342,7 @@ TEST_F(Campaigns, WinningTheFirstMapStoresStarsAndUnlocksTheSecond) {
   auto w = Make();
   const TCampaignV2 camp = w->Campaigns()[0];
   w->OnMenuTile(4);
-  w->CampaignPick(0);
+  w->CampaignPick(1);
   ASSERT_TRUE(w->CampView()->MapShown());
   w->CampView()->GoClick();  // map 1 is selected and open
   Pump();

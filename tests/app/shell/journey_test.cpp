@@ -1,5 +1,6 @@
 // A new player's first evening, through the screens: the first run asks for a captain and
-// lands on the menu, the maps setup starts a rated battle against level 1, and the win
+// lands on the menu, where the guide's welcome is closed; the maps setup offers the training,
+// which is declined, and starts a rated battle against level 1, and the win
 // moves the captain's rating by the Elo rule and leaves a replay that verifies.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 
 #include "ai/profiles.h"
+#include "app/guide/guide_overlay.h"
 #include "app/screens/captain_frame.h"
 #include "app/screens/result_frame.h"
 #include "app/screens/setup_frame.h"
@@ -54,6 +56,13 @@ TEST_F(Journey, FirstCaptainFirstBattleWonRatingAndReplay) {
   Pump();
   ASSERT_FALSE(cap.isVisible());
   EXPECT_EQ(W->CurrentPage(), pgMenu);
+  // The parrot welcomes the new captain, who closes the tour at once.
+  TGuideOverlay& guide = *W->Guide();
+  ASSERT_TRUE(testing::PumpUntil([&] { return guide.Active(); }));
+  EXPECT_EQ(guide.SetKey(), "welcome");
+  guide.CloseClick();
+  guide.NextClick();  // "yes, close"
+  ASSERT_FALSE(guide.Active());
   const int elo0 = W->Profiles().GetActive()->Elo;
 
   // "Mapy": the second built-in mission (sink the whole pirate fleet), level 1.
@@ -65,6 +74,11 @@ TEST_F(Journey, FirstCaptainFirstBattleWonRatingAndReplay) {
   setup.PickClick(1);
   setup.StartClick();
   Pump();
+  // Before the first battle the training is offered; not tonight.
+  ASSERT_TRUE(guide.Active());
+  EXPECT_EQ(guide.StepKey(), "gate");
+  guide.SkipClick();
+  ASSERT_TRUE(testing::PumpUntil([&] { return W->UIMode() == 1; }));
   TBattleScreenState& b = W->Battle();
   testing::InstantActions(b);
   ASSERT_EQ(W->UIMode(), 1);
