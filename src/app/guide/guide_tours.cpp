@@ -120,6 +120,11 @@ void TFormMain::StartWelcome() {
 void TFormMain::GuideFinished(bool ACompleted) {
   const std::string set = FGuide->SetKey();
   const bool closed = FGuide->Closed();
+  // A ship lesson left early must not keep its ship's reach on the board.
+  if (set == "ships" && FBattle.FGuideShowUnit >= 0) {
+    FBattle.FGuideShowUnit = -1;
+    Repaint();
+  }
   if (set != "ask") {
     if (set == "settings" && closed) FWelcomeChain = 0;
     if (set == "welcome") {
