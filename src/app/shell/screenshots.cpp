@@ -34,6 +34,8 @@ void RenderCodexScreens(TFormMain& w, const std::function<void(const char*)>& AS
 void RenderReplayScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 // editor_screenshots.cpp
 void RenderEditorScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
+// guide_screenshots.cpp
+void RenderGuideScreens(TFormMain& w, const std::function<void(const char*)>& ASave);
 
 namespace {
 
@@ -138,6 +140,7 @@ QStringList RenderScreenshots(const QString& ADir, QString& AError) {
     RenderCodexScreens(w, save);
     RenderReplayScreens(w, save);
     RenderEditorScreens(w, save);
+    RenderGuideScreens(w, save);
     w.close();
   }
   if (written.isEmpty() && AError.isEmpty()) AError = QStringLiteral("nic nevykresleno");
