@@ -25,6 +25,8 @@ namespace {
 
 constexpr TColor kGold = 0xFFFFD166;
 constexpr TColor kOrange = 0xFFFB923C;
+constexpr TColor kArrow = 0xFFFFFFFF;
+constexpr TColor kArrowHalo = 0xE0061220;
 constexpr TColor kPanelFill = 0xF70D1B2E;
 constexpr TColor kMedalFill = 0xFF13233A;
 constexpr TColor kGrey = 0xFF64748B;
@@ -626,41 +628,58 @@ void TGuideOverlay::PaintDim(QPainter& ACanvas) {
   ACanvas.setBrush(Qt::NoBrush);
   ACanvas.setOpacity(o);
   QRegion& animated = FParts->Animated;
-  if (FArrow) {
-    ACanvas.setPen(dashed);
-    ACanvas.drawEllipse(FArrowRB);
-    animated += FArrowRB.adjusted(-4, -4, 4, 4).toAlignedRect();
-    const TGuideArrowShape s =
-        GuideArrowShape({FArrowA.x(), FArrowA.y()}, {FArrowB.x(), FArrowB.y()}, FArrowR, FPulse);
-    QPen solid(Col(kGold), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    ACanvas.setPen(solid);
-    ACanvas.drawEllipse(FArrowA, s.Ring, s.Ring);
-    const double ring = 1.05 * FArrowR + 4;
-    animated += QRectF(FArrowA.x() - ring, FArrowA.y() - ring, 2 * ring, 2 * ring).toAlignedRect();
-    if (s.Shaft) {
-      const QPointF e(s.End.X, s.End.Y);
-      ACanvas.drawLine(QPointF(s.From.X, s.From.Y), e);
-      ACanvas.drawLine(e, QPointF(s.Head1.X, s.Head1.Y));
-      ACanvas.drawLine(e, QPointF(s.Head2.X, s.Head2.Y));
-      animated +=
-          QRectF(FArrowA, FArrowB).normalized().adjusted(-ring, -ring, ring, ring).toAlignedRect();
-    }
-  } else {
-    const QRectF spot = FSpot.adjusted(-8, -8, 8, 8);
-    ACanvas.setPen(dashed);
-    if (FSpotRound)
-      ACanvas.drawEllipse(spot);
-    else
-      ACanvas.drawRoundedRect(spot, 10, 10);
-    animated += spot.adjusted(-4, -4, 4, 4).toAlignedRect();
-  }
+  // The drag's target ring, or the spotlight's outline.
+  const QRectF spot = FArrow ? FArrowRB : FSpot.adjusted(-8, -8, 8, 8);
+  ACanvas.setPen(dashed);
+  if (FArrow || FSpotRound)
+    ACanvas.drawEllipse(spot);
+  else
+    ACanvas.drawRoundedRect(spot, 10, 10);
+  animated += spot.adjusted(-4, -4, 4, 4).toAlignedRect();
   ACanvas.restore();
   PaintHand(ACanvas);
 }
 
+void TGuideOverlay::PaintArrow(QPainter& ACanvas) {
+  if (!FArrow) return;
+  const TGuideArrowShape s =
+      GuideArrowShape({FArrowA.x(), FArrowA.y()}, {FArrowB.x(), FArrowB.y()}, FArrowR, FPulse);
+  // White on a dark halo: the planned route under it is drawn in gold.
+  QPainterPath path;
+  path.addEllipse(FArrowA, s.Ring, s.Ring);
+  QPolygonF head;
+  if (s.Shaft) {
+    path.moveTo(s.From.X, s.From.Y);
+    path.lineTo(s.End.X, s.End.Y);
+    head << QPointF(s.End.X, s.End.Y) << QPointF(s.Head1.X, s.Head1.Y)
+         << QPointF(s.Head2.X, s.Head2.Y);
+  }
+  ACanvas.save();
+  ACanvas.setBrush(Qt::NoBrush);
+  const double w = std::clamp(0.3 * FArrowR, 2.5, 4.5);
+  for (const auto& [colour, width] : {std::pair{kArrowHalo, 2 * w}, std::pair{kArrow, w}}) {
+    ACanvas.setPen(QPen(Col(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    ACanvas.setBrush(Qt::NoBrush);
+    ACanvas.drawPath(path);
+    if (!head.isEmpty()) {
+      ACanvas.setBrush(Col(colour));
+      ACanvas.drawPolygon(head);
+    }
+  }
+  ACanvas.restore();
+  const double ring = 1.05 * FArrowR + 8;
+  FParts->Animated +=
+      QRectF(FArrowA.x() - ring, FArrowA.y() - ring, 2 * ring, 2 * ring)
+          .united(QRectF(FArrowA, FArrowB).normalized().adjusted(-ring, -ring, ring, ring))
+          .toAlignedRect();
+}
+
 void TGuideOverlay::PaintHand(QPainter& ACanvas) {
   PaintNudge(ACanvas);
-  if (FIdx < 0 || FIdx >= StepCount() || !FHasSpot || FHandText.empty() || FConfirm) return;
+  if (FIdx < 0 || FIdx >= StepCount() || !FHasSpot || FHandText.empty() || FConfirm) {
+    PaintArrow(ACanvas);
+    return;
+  }
   const QString text = Q(FHandText);
   const QFont font = SizedFont(15, true);
   TGuideHandIn in;
@@ -684,9 +703,12 @@ void TGuideOverlay::PaintHand(QPainter& ACanvas) {
   ACanvas.drawText(Rect(h.Glyph), Qt::AlignCenter,
                    h.Above ? QStringLiteral("👇") : QStringLiteral("👆"));
   ACanvas.restore();
+  // The arrow stays readable where the hand passes over it.
+  PaintArrow(ACanvas);
+  FParts->Animated += Rect(h.Glyph).adjusted(-4, -8, 4, 8).toAlignedRect();
+  if (h.Box.Empty()) return;
   const bool await = FSteps[static_cast<size_t>(FIdx)].Mode == gmAwait;
   TextBubble(ACanvas, Rect(h.Box), await ? kGold : kInfoBox, font, text);
-  FParts->Animated += Rect(h.Glyph).adjusted(-4, -8, 4, 8).toAlignedRect();
   FParts->Animated += Rect(h.Box).adjusted(-2, -8, 2, 8).toAlignedRect();
 }
 

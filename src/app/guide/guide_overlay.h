@@ -126,6 +126,7 @@ class TGuideOverlay : public QWidget {
   double MeasurePanelHeight() const;
   void PaintDim(QPainter& ACanvas);
   void PaintHand(QPainter& ACanvas);
+  void PaintArrow(QPainter& ACanvas);
   void PaintNudge(QPainter& ACanvas);
   void PaintPanel(QPainter& ACanvas);
   unsigned AccentColor() const;

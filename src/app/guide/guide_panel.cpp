@@ -149,10 +149,12 @@ TGuideArrowShape GuideArrowShape(TGuidePt A, TGuidePt B, double ARadius, double 
   s.Shaft = true;
   s.From = {A.X + s.Ring * ux, A.Y + s.Ring * uy};
   s.End = {B.X - ARadius / 2 * ux, B.Y - ARadius / 2 * uy};
-  // The head's strokes spread to either side of the shaft.
+  // The head's strokes spread to either side of the shaft; between small neighbouring
+  // hexes it shrinks so the shaft still shows.
   const double px = uy, py = -ux;
-  s.Head1 = {s.End.X - 14 * ux - 8.4 * px, s.End.Y - 14 * uy - 8.4 * py};
-  s.Head2 = {s.End.X - 14 * ux + 8.4 * px, s.End.Y - 14 * uy + 8.4 * py};
+  const double len = std::min(14.0, 0.3 * d), spread = 0.6 * len;
+  s.Head1 = {s.End.X - len * ux - spread * px, s.End.Y - len * uy - spread * py};
+  s.Head2 = {s.End.X - len * ux + spread * px, s.End.Y - len * uy + spread * py};
   return s;
 }
 
@@ -160,17 +162,23 @@ TGuideHand GuideHandPlace(const TGuideHandIn& AIn) {
   TGuideHand h;
   const TGuideBox& r = AIn.Target;
   TGuidePt p;
+  // Along an arrow with no room below for the box, the hand keeps travelling under the
+  // arrow, off the hexes it points at, and goes without its box: the panel's check line
+  // says the same, and a box above would cover what the arrow is about.
+  bool noBox = false;
   if (AIn.Arrow) {
     const double k = std::min(1.0, AIn.HandT);
     p = {AIn.A.X + (AIn.B.X - AIn.A.X) * k, AIn.A.Y + (AIn.B.Y - AIn.A.Y) * k};
     const double limit = AIn.Top ? AIn.LayerH - 4 : AIn.PanelTop - 4;
-    h.Above = p.Y + 90 > limit;
+    // Decided by the arrow's lower end, so the hand does not flip while it travels.
+    const double low = std::max(AIn.A.Y, AIn.B.Y);
+    h.Above = low + 56 > limit;
+    noBox = !h.Above && low + 90 > limit;
   } else {
     const double upper = AIn.Top ? AIn.PanelBottom + 4 : 60;
     h.Above = r.Y + r.H / 4 - 86 >= upper;
-    p = {r.X + r.W / 2, r.Bottom() - r.H / 4};
+    p = {r.X + r.W / 2, h.Above ? r.Y + r.H / 4 : r.Bottom() - r.H / 4};
   }
-  if (h.Above) p.Y = r.Y + r.H / 4;
   h.P = p;
 
   double boxTop;
@@ -181,6 +189,7 @@ TGuideHand GuideHandPlace(const TGuideHandIn& AIn) {
     h.Glyph = {p.X - 30, p.Y + 6 + AIn.Bob, 60, 44};
     boxTop = h.Glyph.Y + 48;
   }
+  if (noBox) return h;
   const double w = std::min(AIn.TextW + 28, AIn.LayerW - 24);
   const double left = std::max(12.0, std::min(p.X - w / 2, AIn.LayerW - 12 - w));
   h.Box = {left, boxTop, w, 32};

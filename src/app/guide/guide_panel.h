@@ -110,7 +110,7 @@ struct TGuideHandIn {
 struct TGuideHand {
   TGuidePt P;  // the point pointed at
   bool Above = false;
-  TGuideBox Glyph, Box;
+  TGuideBox Glyph, Box;  // Box empty: the hand goes without its instruction
 };
 TGuideHand GuideHandPlace(const TGuideHandIn& AIn);
 

@@ -279,6 +279,12 @@ TEST(GuidePanel, ArrowRingShaftAndHead) {
   ExpectPt(s.Head1, -8.4, 81);
   ExpectPt(s.Head2, 8.4, 81);
 
+  // Neighbouring hexes on a phone: the head shrinks to 0.3 of the distance.
+  s = GuideArrowShape({0, 0}, {30, 0}, 10, 0);
+  ExpectPt(s.End, 25, 0);
+  ExpectPt(s.Head1, 16, 5.4);
+  ExpectPt(s.Head2, 16, -5.4);
+
   // Both ends (almost) on one point: only the ring.
   EXPECT_FALSE(GuideArrowShape({5, 5}, {5.5, 5.5}, 10, 0).Shaft);
 }
@@ -336,8 +342,7 @@ TEST(GuidePanel, HandAboveOrBelowItsTarget) {
         {"halfway along an arrow", in, false, {150, 200}, {120, 206, 60, 44}, {100, 254, 100, 32}});
   }
   {
-    // Past the end the hand rests at B; too close to the panel, it goes above the target,
-    // and its box is kept 12 from the left edge.
+    // Past the end the hand rests at B. Room below for the hand but not its box: no box.
     TGuideHandIn in = base;
     in.Arrow = true;
     in.A = {60, 350};
@@ -345,7 +350,14 @@ TEST(GuidePanel, HandAboveOrBelowItsTarget) {
     in.HandT = 1.2;
     in.Target = {0, 330, 80, 40};
     cases.push_back(
-        {"arrow near the panel", in, true, {20, 340}, {-10, 290, 60, 44}, {12, 254, 100, 32}});
+        {"arrow near the panel", in, false, {20, 350}, {-10, 356, 60, 44}, {0, 0, 0, 0}});
+    // No room even for the hand: it points down from above, still on the arrow, and its box
+    // is kept 12 from the left edge.
+    in.A = {60, 380};
+    in.B = {20, 380};
+    in.Target = {0, 360, 80, 40};
+    cases.push_back(
+        {"arrow on the panel", in, true, {20, 380}, {-10, 330, 60, 44}, {12, 294, 100, 32}});
   }
   {
     // A long instruction is cut to the layer less 24 and kept 12 from the right edge.

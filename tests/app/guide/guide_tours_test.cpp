@@ -153,8 +153,9 @@ TEST_F(Tours, EveryMenuAndSettingsStepFindsItsTargetOnBothWindowShapes) {
       QWidget* row = set.GuideRow(s.Anchor.substr(4));
       ASSERT_NE(row, nullptr);
       EXPECT_TRUE(Inside(row, CentreInWindow(G(), r)));
-      if (s.Anchor != "set:tabs" && bar->value() < bar->maximum())
+      if (s.Anchor != "set:tabs" && bar->value() < bar->maximum()) {
         EXPECT_LE(r.bottom(), limit + 1) << s.Anchor;
+      }
     }
     W->SettingsBack();
     W.reset();
