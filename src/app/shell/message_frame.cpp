@@ -220,6 +220,13 @@ void TfrmMessage::LayoutMessage(double AArea, double BArea) {
   FInput->setGeometry(x0 + kPad, y0 + kContentTop + textH + 4, w - 2 * kPad, kInputH - 8);
 
   const int by = y0 + h - 12 - kButtonH;
+  // The middle button sits between its neighbours: centred on the panel it would run into a
+  // wide first button.
+  int left = x0 + kPad, right = x0 + w - kPad;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == FYes) left += l.ButtonW[i];
+    if (shown[i] == FClose) right -= l.ButtonW[i];
+  }
   for (size_t i = 0; i < shown.size(); ++i) {
     TFlatButton* b = shown[i];
     const int bw = l.ButtonW[i];
@@ -229,7 +236,7 @@ void TfrmMessage::LayoutMessage(double AArea, double BArea) {
     else if (b == FClose)
       x = x0 + w - kPad - bw;
     else
-      x = x0 + (w - bw) / 2;
+      x = (left + right - bw) / 2;
     b->setGeometry(x, by, bw, kButtonH);
   }
   ApplyMask();

@@ -1,6 +1,7 @@
 // The message frame (notes, questions, input, the queue behind an open question) and the
 // result frame's layout.
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 
 #include <QLineEdit>
 #include <QWidget>
@@ -126,6 +127,31 @@ TEST_F(MessageFrame, AQuestionBlocksAndAnswersAfterThePress) {
   Msg->PressYes();
   Pump();
   EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(MessageFrame, ThreeWideButtonsKeepApartInsideThePanel) {
+  for (const QSize size : {QSize(400, 700), QSize(1600, 900)}) {
+    SCOPED_TRACE(size.width());
+    FHost->resize(size);
+    TMessageRequest r;
+    r.Title = "Výcvik";
+    r.Text = "Který výcvik si dáme?";
+    r.Confirm = true;
+    r.Yes = "Plavba a střelba";
+    r.Alt = "Lodě a flotila";
+    r.No = "‹ Zpět";
+    Msg->Show(std::move(r));
+    std::vector<QRect> boxes;
+    for (const QAbstractButton* b : Msg->findChildren<QAbstractButton*>())
+      if (b->isVisible()) boxes.push_back(b->geometry());
+    ASSERT_EQ(boxes.size(), 3u);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_TRUE(Msg->PanelRect().contains(boxes[i]));
+      for (size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j]));
+    }
+    Msg->PressNo();
+    Pump();
+  }
 }
 
 TEST_F(MessageFrame, NoAlternativeWithoutItsCaption) {
