@@ -629,7 +629,10 @@ void TGuideOverlay::PaintDim(QPainter& ACanvas) {
   ACanvas.setOpacity(o);
   QRegion& animated = FParts->Animated;
   // The drag's target ring, or the spotlight's outline.
-  const QRectF spot = FArrow ? FArrowRB : FSpot.adjusted(-8, -8, 8, 8);
+  // The outline keeps inside the window for controls at its edge.
+  const QRectF spot =
+      FArrow ? FArrowRB
+             : FSpot.adjusted(-8, -8, 8, 8).intersected(QRectF(rect()).adjusted(2, 2, -2, -2));
   ACanvas.setPen(dashed);
   if (FArrow || FSpotRound)
     ACanvas.drawEllipse(spot);

@@ -123,7 +123,9 @@ TGuideLayout GuideLayout(const TGuideLayoutIn& AIn) {
 }
 
 std::vector<TGuideBox> GuideDimBands(double AW, double AH, const TGuideBox& ASpot) {
-  const double l = ASpot.X - 8, t = ASpot.Y - 8, r = ASpot.Right() + 8, b = ASpot.Bottom() + 8;
+  // Whole pixels: bands meeting on a fractional edge leave a lighter seam across the dim.
+  const double l = std::round(ASpot.X - 8), t = std::round(ASpot.Y - 8),
+               r = std::round(ASpot.Right() + 8), b = std::round(ASpot.Bottom() + 8);
   auto clip = [&](double x0, double y0, double x1, double y1) {
     x0 = std::clamp(x0, 0.0, AW);
     x1 = std::clamp(x1, 0.0, AW);
@@ -190,8 +192,14 @@ TGuideHand GuideHandPlace(const TGuideHandIn& AIn) {
     boxTop = h.Glyph.Y + 48;
   }
   if (noBox) return h;
+  // Along an arrow the box stays put beyond the arrow's end, off the route it shows.
+  double centre = p.X;
+  if (AIn.Arrow) {
+    centre = (AIn.A.X + AIn.B.X) / 2;
+    boxTop = h.Above ? std::min(AIn.A.Y, AIn.B.Y) - 86 : std::max(AIn.A.Y, AIn.B.Y) + 54;
+  }
   const double w = std::min(AIn.TextW + 28, AIn.LayerW - 24);
-  const double left = std::max(12.0, std::min(p.X - w / 2, AIn.LayerW - 12 - w));
+  const double left = std::max(12.0, std::min(centre - w / 2, AIn.LayerW - 12 - w));
   h.Box = {left, boxTop, w, 32};
   return h;
 }

@@ -257,6 +257,14 @@ TEST(GuidePanel, DimBandsLeaveTheGrownSpotClear) {
   ExpectBox(b[0], {0, 71, 800, 529});
   ExpectBox(b[1], {60, 0, 740, 71});
 
+  // A spot on fractional pixels: the bands meet on whole pixels, no seam between them.
+  b = GuideDimBands(800, 600, {100.4, 200.6, 50, 60});
+  ASSERT_EQ(b.size(), 4u);
+  ExpectBox(b[0], {0, 0, 800, 193});
+  ExpectBox(b[1], {0, 269, 800, 331});
+  ExpectBox(b[2], {0, 193, 92, 76});
+  ExpectBox(b[3], {158, 193, 642, 76});
+
   // A spot bigger than the layer leaves nothing to dim.
   EXPECT_TRUE(GuideDimBands(800, 600, {-10, -10, 900, 700}).empty());
 }
@@ -340,6 +348,12 @@ TEST(GuidePanel, HandAboveOrBelowItsTarget) {
     in.Target = {80, 180, 140, 40};
     cases.push_back(
         {"halfway along an arrow", in, false, {150, 200}, {120, 206, 60, 44}, {100, 254, 100, 32}});
+    // Up an arrow: the hand bobs at B, its box waits under the arrow's lower end.
+    in.A = {100, 260};
+    in.B = {60, 200};
+    in.HandT = 1;
+    in.Bob = 5;
+    cases.push_back({"up an arrow", in, false, {60, 200}, {30, 211, 60, 44}, {30, 314, 100, 32}});
   }
   {
     // Past the end the hand rests at B. Room below for the hand but not its box: no box.
