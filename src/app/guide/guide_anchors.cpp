@@ -100,6 +100,8 @@ bool TFormMain::GuideAnchorRect(const std::string& AKey, QRectF& ARect) {
     case gkArea: {
       if (!board) return false;
       for (const THexCoord& h : GuideHexes(AKey)) ARect |= Square(centre(h), 1.05 * g);
+      // A wide area stays on the board, off the bars around it.
+      ARect &= QRectF(off, QSizeF(FBoard->size()));
       return ARect.isValid();
     }
     case gkHex:
@@ -164,6 +166,10 @@ void TFormMain::GuideFocus(const std::string& AKey) {
   }
   if (Starts(AKey, "ships:all")) {
     FitHexes(GuideHexes("ships:all"));
+    return;
+  }
+  if (k.Kind == gkArea) {
+    FitHexes(GuideHexes(proper));
     return;
   }
   THexCoord hex{-1, -1};
