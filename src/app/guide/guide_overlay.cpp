@@ -447,6 +447,7 @@ void TGuideOverlay::LayoutPanel() {
   in.Top = FTopMode;
   in.Check = !p.Check->isHidden();
   in.Skip = !p.Skip->isHidden();
+  in.Counter = !p.Step->isHidden();
   in.NextChars = static_cast<int>(p.Next->text().toUcs4().size());
   const TGuideLayout l = GuideLayout(in);
   const bool moved = !(l == p.Layout);
@@ -458,6 +459,12 @@ void TGuideOverlay::LayoutPanel() {
   };
   place(p.Close, l.Close);
   place(p.Title, l.Title);
+  // On a phone a long title steps its font down before it would be cut short.
+  double size = 19;
+  while (size > 13 &&
+         QFontMetricsF(SizedFont(size, true)).horizontalAdvance(p.Title->Text()) > l.Title.W)
+    size -= 1;
+  p.Title->setFont(SizedFont(size, true));
   place(p.Check, l.Check);
   place(p.Text, l.Text);
   place(p.Next, l.Next);

@@ -117,7 +117,15 @@ TGuideLayout GuideLayout(const TGuideLayoutIn& AIn) {
   l.Next = {p - 12 - n, e, n, 34};
   l.Skip = {46, e, 100, 34};
   const double s = AIn.Skip ? 152 : 46;
-  l.Counter = {s, e, std::max(0.0, p - 12 - n - 6 - s), 34};
+  const double row = p - 12 - n - 6 - s;
+  // "10 / 12" needs about 42.
+  if (row >= 44 || !AIn.Counter) {
+    l.Counter = {s, e, row, 34};
+  } else {
+    // No room between the buttons (a phone): the counter joins the title row, left of ✕.
+    l.Counter = {p - 86, 10, 42, 28};
+    l.Title.W = std::max(0.0, l.Title.W - 46);
+  }
   l.Wait = {46, e, p - 58, 34};
   return l;
 }
@@ -177,9 +185,13 @@ TGuideHand GuideHandPlace(const TGuideHandIn& AIn) {
     h.Above = low + 56 > limit;
     noBox = !h.Above && low + 90 > limit;
   } else {
+    // A spotlight over much of the board (the whole fleet) is pointed at from its edge: a
+    // quarter inside it lands on whatever sits there and the box would cover ships.
+    const bool wide = r.H > 0.4 * AIn.LayerH;
     const double upper = AIn.Top ? AIn.PanelBottom + 4 : 60;
-    h.Above = r.Y + r.H / 4 - 86 >= upper;
-    p = {r.X + r.W / 2, h.Above ? r.Y + r.H / 4 : r.Bottom() - r.H / 4};
+    const double inset = wide ? 0 : r.H / 4;
+    h.Above = r.Y + inset - 86 >= upper;
+    p = {r.X + r.W / 2, h.Above ? r.Y + inset : r.Bottom() - inset};
   }
   h.P = p;
 

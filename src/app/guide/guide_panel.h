@@ -69,9 +69,10 @@ struct TGuideLayoutIn {
   double W = 0, H = 0;  // the overlay
   double PanelH = 0, Inset = 8;
   bool Top = false;
-  bool Check = false;  // the check line shows
-  bool Skip = false;   // the Skip button shows
-  int NextChars = 0;   // characters of the Next caption
+  bool Check = false;   // the check line shows
+  bool Skip = false;    // the Skip button shows
+  bool Counter = true;  // the step counter shows
+  int NextChars = 0;    // characters of the Next caption
 };
 // Panel, medal and name plate in the overlay's coordinates; the rest relative to the panel.
 struct TGuideLayout {

@@ -338,6 +338,8 @@ TfrmCaptain::TfrmCaptain(QWidget* AParent) : QWidget(AParent) {
   auto* pickTitle = Label(QStringLiteral("Vyber obrázek kapitána"), 18, true, kGold, FPicker);
   pickTitle->setAlignment(Qt::AlignCenter);
   pickTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // On a phone the title wraps between the back button and the spacer instead of being cut.
+  pickTitle->setWordWrap(true);
   pickHead->addWidget(pickBack);
   pickHead->addWidget(pickTitle, 1);
   pickHead->addSpacing(60);

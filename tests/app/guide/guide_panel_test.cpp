@@ -232,14 +232,31 @@ TEST(GuidePanel, LayoutAtTheBottomAndAtTheTop) {
   ExpectBox(l.Next, {p - 12 - 150, e, 150, 34});
   ExpectBox(l.Counter, {46, e, p - 12 - 150 - 6 - 46, 34});
 
-  // A window too low for the panel keeps its top on screen; a narrow one gives the counter
-  // no room rather than a negative width.
+  // A phone: Skip and a long Next leave no room between them, so the counter moves into the
+  // title row left of the close button, and the title gives way.
+  in.W = 360;
+  in.Skip = true;
+  in.NextChars = 12;  // 128
+  l = GuideLayout(in);
+  ExpectBox(l.Counter, {306 - 86, 10, 42, 28});
+  ExpectBox(l.Title, {46, 10, 306 - 92 - 46, 28});
+  // A question has no counter: its title keeps the whole row.
+  in.Counter = false;
+  l = GuideLayout(in);
+  ExpectBox(l.Title, {46, 10, 306 - 92, 28});
+  in.Counter = true;
+  // A short Next ("Dál ›") leaves the counter its 44 between the buttons.
+  in.NextChars = 5;
+  l = GuideLayout(in);
+  ExpectBox(l.Counter, {152, e, 44, 34});
+  ExpectBox(l.Title, {46, 10, 306 - 92, 28});
+
+  // A window too low for the panel keeps its top on screen.
   in.Top = false;
   in.W = 200;
   in.H = 150;
   l = GuideLayout(in);
   EXPECT_DOUBLE_EQ(l.Panel.Y, 8);
-  EXPECT_DOUBLE_EQ(l.Counter.W, 0);
 }
 
 TEST(GuidePanel, DimBandsLeaveTheGrownSpotClear) {
@@ -327,6 +344,13 @@ TEST(GuidePanel, HandAboveOrBelowItsTarget) {
     in.Bob = 5;
     cases.push_back(
         {"target near the top", in, false, {340, 100}, {310, 111, 60, 44}, {290, 159, 100, 32}});
+  }
+  {
+    // A spot over half the layer: pointed at from just above its top edge.
+    TGuideHandIn in = base;
+    in.Target = {100, 150, 400, 300};
+    cases.push_back(
+        {"spot over the fleet", in, true, {300, 150}, {270, 100, 60, 44}, {250, 64, 100, 32}});
   }
   {
     // Panel at the top: the hand must stay below the panel's bottom.
