@@ -9,6 +9,7 @@
 #include "app/board/board_view.h"
 #include "app/guide/guide_keys.h"
 #include "app/guide/guide_overlay.h"
+#include "app/guide/guide_panel.h"
 #include "app/shell/main_window.h"
 #include "rules/hex.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 // The band of the guide the camera keeps its targets in: below the top bar, above the panel.
 constexpr double kBandTop = 150;
+constexpr double kTouchRadius = 24;
 
 // A control counts only when it is on screen now: visible with all its parents and not
 // squeezed to nothing.
@@ -199,21 +201,36 @@ void TFormMain::FitHexes(const std::vector<THexCoord>& AHexes) {
   }
   const double pad = 3 * g;
   const double bw = hi.x() - lo.x() + pad, bh = hi.y() - lo.y() + pad;
-  const double f = std::max(230.0, FGuide->BottomPanelTop() - 70);
-  double h = bh > f - kBandTop ? (f - kBandTop) / bh : 1.0;
+  const double bottomTop = FGuide->BottomPanelTop();
+  double top = kBandTop, f = std::max(230.0, bottomTop - 70);
+  // A phone leaves little board above a bottom panel; below a top panel there is more, and
+  // the panel goes to the top once the hexes reach down into its bottom place.
+  // Its lower end keeps clear of the report card at the board's foot.
+  const double below0 = GuideTopPanelY(FGuide->width()) + FGuide->PanelHeight() + 12,
+               below1 =
+                   std::min(bottomTop + FGuide->PanelHeight() - 8, off.y() + FBoard->height() - 40);
+  if (f - top < 200 && below1 - below0 > f - top) {
+    top = below0;
+    f = below1;
+  }
+  double h = bh > f - top ? (f - top) / bh : 1.0;
+  // Hexes smaller than a fingertip (a phone after a wide frame) are brought closer, as far
+  // as the band allows: the lesson asks for clicks and a drag on them.
+  if (h >= 1 && g < kTouchRadius) h = std::min((f - top) / bh, kTouchRadius / g);
   if (bw * h > FBoard->width()) h = FBoard->width() / bw;
 
-  if (h >= 0.999) {
+  if (h >= 0.999 && h <= 1.001) {
     const QRectF box = QRectF(lo, hi).adjusted(-g, -g, g, g).translated(off);
-    if (box.top() >= kBandTop && box.bottom() <= f && box.left() >= 0 &&
-        box.right() <= FGuide->width())
+    if (box.top() >= top && box.bottom() <= f && box.left() >= 0 && box.right() <= FGuide->width())
       return;
   }
-  const double scale = std::clamp(cam.Scale() * h, static_cast<double>(cam.MinBoardScale()),
+  // At the least scale the board fills the view and cannot move; a hair above it, it may pan
+  // past its edge, so the hexes can still be centred in the band.
+  const double scale = std::clamp(cam.Scale() * h, 1.01 * cam.MinBoardScale(),
                                   static_cast<double>(cam.MaxBoardScale()));
   const QPointF mid = (lo + hi) / 2;
   const QPointF cell = (mid - QPointF(cam.PanX(), cam.PanY())) / cam.Scale();
-  const QPointF want = QPointF(FGuide->width() / 2.0, (kBandTop + f) / 2) - off;
+  const QPointF want = QPointF(FGuide->width() / 2.0, (top + f) / 2) - off;
   const TBoardCamera to = Clamped(cam, scale, want - cell * scale);
   cam.ZoomAnimAbout({static_cast<float>(mid.x()), static_cast<float>(mid.y())}, to.Scale(),
                     to.PanX(), to.PanY());

@@ -705,6 +705,7 @@ void TGuideOverlay::PaintHand(QPainter& ACanvas) {
   in.PanelBottom = FParts->Layout.Panel.Bottom();
   in.Bob = 5 * std::sin(FPulse);
   in.TextW = QFontMetricsF(font).horizontalAdvance(text);
+  in.Repeated = FSteps[static_cast<size_t>(FIdx)].Mode == gmAwait;
   const TGuideHand h = GuideHandPlace(in);
 
   ACanvas.save();

@@ -98,11 +98,15 @@ bool GuideTopMode(bool AHasSpot, const TGuideBox& ASpot, std::string_view APrope
   return GuideBoxesOverlap(ASpot, zone);
 }
 
+double GuideTopPanelY(double AOverlayW) {
+  return AOverlayW < 600 ? 8 : 56;
+}
+
 TGuideLayout GuideLayout(const TGuideLayoutIn& AIn) {
   TGuideLayout l;
   const double ph = AIn.PanelH;
   const double p = AIn.W - 54;
-  const double t = std::max(8.0, AIn.Top ? 56.0 : AIn.H - AIn.Inset - ph);
+  const double t = std::max(8.0, AIn.Top ? GuideTopPanelY(AIn.W) : AIn.H - AIn.Inset - ph);
   l.Panel = {46, t, p, ph};
   l.Medal = {4, AIn.Top ? t : t + ph - 84, 84, 84};
   l.Plate = {l.Medal.X + 8, l.Medal.Y + 70, 68, 22};
@@ -175,7 +179,9 @@ TGuideHand GuideHandPlace(const TGuideHandIn& AIn) {
   // Along an arrow with no room below for the box, the hand keeps travelling under the
   // arrow, off the hexes it points at, and goes without its box: the panel's check line
   // says the same, and a box above would cover what the arrow is about.
-  bool noBox = false;
+  // On a phone the box of an await step would cover the hexes round its target, and the
+  // panel's line below the text says the same.
+  bool noBox = AIn.Repeated && AIn.LayerW < 600;
   if (AIn.Arrow) {
     const double k = std::min(1.0, AIn.HandT);
     p = {AIn.A.X + (AIn.B.X - AIn.A.X) * k, AIn.A.Y + (AIn.B.Y - AIn.A.Y) * k};
@@ -183,14 +189,14 @@ TGuideHand GuideHandPlace(const TGuideHandIn& AIn) {
     // Decided by the arrow's lower end, so the hand does not flip while it travels.
     const double low = std::max(AIn.A.Y, AIn.B.Y);
     h.Above = low + 56 > limit;
-    noBox = !h.Above && low + 90 > limit;
+    noBox = noBox || (!h.Above && low + 90 > limit);
   } else {
     // A spotlight over much of the board (the whole fleet) is pointed at from its edge: a
     // quarter inside it lands on whatever sits there and the box would cover ships.
     const bool wide = r.H > 0.4 * AIn.LayerH;
     const double upper = AIn.Top ? AIn.PanelBottom + 4 : 60;
     const double inset = wide ? 0 : r.H / 4;
-    h.Above = r.Y + inset - 86 >= upper;
+    h.Above = r.Y + inset - (noBox ? 50 : 86) >= upper;
     p = {r.X + r.W / 2, h.Above ? r.Y + inset : r.Bottom() - inset};
   }
   h.P = p;

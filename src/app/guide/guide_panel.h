@@ -81,6 +81,9 @@ struct TGuideLayout {
   bool operator==(const TGuideLayout&) const = default;
 };
 TGuideLayout GuideLayout(const TGuideLayoutIn& AIn);
+// The panel's top in its top place: under the top bar, but over it on a phone, where the
+// board between the panel and the bottom bars is short.
+double GuideTopPanelY(double AOverlayW);
 
 // The dim layer round a spotlight: above, below, left and right of ASpot grown by 8,
 // clipped to the layer; empty bands are left out.
@@ -106,7 +109,9 @@ struct TGuideHandIn {
   bool Top = false;
   double PanelTop = 0, PanelBottom = 0;  // the panel in the overlay's coordinates
   double Bob = 0;
-  double TextW = 0;  // the instruction's own width
+  double TextW = 0;
+  bool Repeated =
+      false;  // the panel repeats the instruction (an await step)  // the instruction's own width
 };
 struct TGuideHand {
   TGuidePt P;  // the point pointed at

@@ -239,6 +239,8 @@ TEST(GuidePanel, LayoutAtTheBottomAndAtTheTop) {
   in.NextChars = 12;  // 128
   l = GuideLayout(in);
   ExpectBox(l.Counter, {306 - 86, 10, 42, 28});
+  // Its top place covers the top bar: the board below is short enough already.
+  EXPECT_DOUBLE_EQ(l.Panel.Y, 8);
   ExpectBox(l.Title, {46, 10, 306 - 92 - 46, 28});
   // A question has no counter: its title keeps the whole row.
   in.Counter = false;
@@ -344,6 +346,18 @@ TEST(GuidePanel, HandAboveOrBelowItsTarget) {
     in.Bob = 5;
     cases.push_back(
         {"target near the top", in, false, {340, 100}, {310, 111, 60, 44}, {290, 159, 100, 32}});
+  }
+  {
+    // A phone's await step: no box (the panel repeats it), so the hand fits above a target
+    // only 50 below the top band; an info step there keeps its box and goes below.
+    TGuideHandIn in = base;
+    in.LayerW = 360;
+    in.Target = {150, 100, 40, 40};
+    in.Repeated = true;
+    cases.push_back({"phone await step", in, true, {170, 110}, {140, 60, 60, 44}, {0, 0, 0, 0}});
+    in.Repeated = false;
+    cases.push_back(
+        {"phone info step", in, false, {170, 130}, {140, 136, 60, 44}, {120, 184, 100, 32}});
   }
   {
     // A spot over half the layer: pointed at from just above its top edge.
