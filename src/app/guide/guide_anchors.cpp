@@ -157,7 +157,9 @@ void TFormMain::GuideFocus(const std::string& AKey) {
       FBoard->ZoomToHex(hexes.front(),
                         ZoomLevelToScale(level, cam.MinBoardScale(), cam.MaxBoardScale()), true);
     } else {
-      FitHexes(hexes);
+      // A control in the top bar keeps the panel at the bottom.
+      const bool topBar = k.Kind == gkCtl && k.Name != "endturn" && k.Name != "nextship";
+      FitHexes(hexes, !topBar);
     }
     return;
   }
@@ -186,7 +188,7 @@ void TFormMain::GuideFocus(const std::string& AKey) {
   PanToHex(hex, (kBandTop + e) / 2);
 }
 
-void TFormMain::FitHexes(const std::vector<THexCoord>& AHexes) {
+void TFormMain::FitHexes(const std::vector<THexCoord>& AHexes, bool ATopPanel) {
   if (AHexes.empty() || !FGuide || !FBoard || FBoard->width() <= 0 || FBoard->height() <= 0) return;
   FBoard->LayoutCamera(FBoard->size());
   TBoardCamera& cam = FBoard->Camera();
@@ -209,7 +211,7 @@ void TFormMain::FitHexes(const std::vector<THexCoord>& AHexes) {
   const double below0 = GuideTopPanelY(FGuide->width()) + FGuide->PanelHeight() + 12,
                below1 =
                    std::min(bottomTop + FGuide->PanelHeight() - 8, off.y() + FBoard->height() - 40);
-  if (f - top < 200 && below1 - below0 > f - top) {
+  if (ATopPanel && f - top < 200 && below1 - below0 > f - top) {
     top = below0;
     f = below1;
   }

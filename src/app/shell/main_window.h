@@ -415,7 +415,9 @@ class TFormMain : public QWidget, private IBattleObserver {
   bool MenuAnchorRect(const std::string& AKey, QRectF& ARect);
   std::vector<THexCoord> GuideHexes(std::string_view AList) const;
   void GuideFocus(const std::string& AKey);
-  void FitHexes(const std::vector<THexCoord>& AHexes);
+  // ATopPanel: the guide's panel may go to the top for this step (not while it points at a
+  // control in the top bar), so the hexes may be framed below it.
+  void FitHexes(const std::vector<THexCoord>& AHexes, bool ATopPanel = true);
   void PanToHex(const THexCoord& AHex, double AY);
   // Tours (guide_tours.cpp): which tour starts when, the questions and the training gate.
   void WelcomeCheck();
